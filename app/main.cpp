@@ -1,0 +1,19 @@
+// maladies: the console is this process's standard output; the window carries the commands.
+#include <QApplication>
+#include <csignal>  // std::signal
+
+#include "app/program_state.h"
+#include "app/tform1.h"
+#include "search/console.h"
+
+int main(int argc, char* argv[]) {
+  // A console piped into a program that has quit must not end this one.
+  std::signal(SIGPIPE, SIG_IGN);
+  QApplication application(argc, argv);
+  maladies::PrepareApplication();
+  static maladies::ProgramState state;
+  maladies::StandardOutput console;
+  maladies::TForm1 Form1(state, console);
+  Form1.show();
+  return application.exec();
+}

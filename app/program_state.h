@@ -1,0 +1,19 @@
+// The search state of the running program, one instance of each piece, owned by main and handed
+// to the window; tests make their own.
+#pragma once
+
+#include "base/store.h"
+#include "search/count.h"
+#include "search/criteria.h"
+#include "search/scan.h"
+
+namespace maladies {
+
+struct ProgramState {
+  DiseaseStore store;
+  SearchCriteria criteria;
+  ScanState scan;
+  CountState count;
+};
+
+}  // namespace maladies

@@ -1,0 +1,51 @@
+#include "search/count.h"
+
+#include <string_view>
+
+#include "search/scan.h"
+
+namespace maladies {
+namespace {
+
+constexpr std::string_view kActionLinesSuffix =
+    " ligne(s) d'actions des maladies s\xE9lectionn\xE9"
+    "es";
+constexpr std::string_view kDiseasesSuffix =
+    " maladies s\xE9lectionn\xE9"
+    "es";
+
+// Counts the current record when it is a real match; for diseases, only when its name differs
+// from that of the last one counted (a name is never empty: it holds at least its ";").
+void CountCurrent(CountKind kind, const DiseaseRecord& record, CountState& count) {
+  if (record.bodyPart == 0) return;
+  if (kind == CountKind::Diseases) {
+    if (record.name == count.lastName) return;
+    count.lastName = record.name;
+  }
+  ++count.matchCount;
+}
+
+}  // namespace
+
+std::string TotalLine(CountKind kind, std::int32_t total) {
+  std::string line = std::to_string(total);
+  line.append(kind == CountKind::ActionLines ? kActionLinesSuffix : kDiseasesSuffix);
+  return line;
+}
+
+void CountMatches(CountKind kind, const DiseaseStore& store, const SearchCriteria& criteria,
+                  ScanState& scan, CountState& count, Console& console,
+                  const std::function<void(std::int32_t)>& showTotal) {
+  count.matchCount = 0;
+  count.lastName.clear();
+  StartSearch(store, criteria, scan, console);
+  CountCurrent(kind, scan.CurrentRecord, count);
+  showTotal(count.matchCount);
+  while (scan.CurrentRecord.bodyPart != 0) {
+    ScanToNextMatch(store, criteria, scan, console);
+    CountCurrent(kind, scan.CurrentRecord, count);
+    showTotal(count.matchCount);
+  }
+}
+
+}  // namespace maladies

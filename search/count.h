@@ -1,0 +1,33 @@
+// The counting commands: a whole pass of the scan, counting the matching records or the
+// diseases they belong to (a disease being a run of consecutive matches with one name).
+#pragma once
+
+#include <cstdint>  // std::int32_t
+#include <functional>
+#include <string>
+
+namespace maladies {
+
+class Console;
+class DiseaseStore;
+struct ScanState;
+struct SearchCriteria;
+
+enum class CountKind : std::uint8_t { ActionLines, Diseases };
+
+// Lives as long as the program, shared by both commands.
+struct CountState {
+  std::int32_t matchCount = 0;
+  std::string lastName;  // the name of the last disease counted
+};
+
+// The line of Memo1 that shows a total, such as "3 maladies sélectionnées".
+std::string TotalLine(CountKind kind, std::int32_t total);
+
+// Runs a pass from the first record to the end of the data, or to a match whose body-part code
+// is 0. The running total goes to showTotal after the first search and after every match.
+void CountMatches(CountKind kind, const DiseaseStore& store, const SearchCriteria& criteria,
+                  ScanState& scan, CountState& count, Console& console,
+                  const std::function<void(std::int32_t)>& showTotal);
+
+}  // namespace maladies

@@ -1,0 +1,90 @@
+#include "search/criteria.h"
+
+#include <array>
+
+#include "search/console.h"
+
+namespace maladies {
+namespace {
+
+constexpr std::array<std::string_view, 3> kBodyPartChoices = {"1: t\xEAte //2: bras",
+                                                              "3: corps //4: jambes", "0 : tout"};
+constexpr std::array<std::string_view, 2> kLinkTypeChoices = {"0: interface //1: environnement",
+                                                              "2: fonction //3: tout"};
+constexpr std::array<std::string_view, 4> kSystemChoices = {
+    "1: nerfs //2: sang //3: respiration",
+    "4: nerfs actions faciales //5: os et articulations //6: muscles",
+    "7: peau //8: sexe //9: digestion et urine", "0 : tout"};
+constexpr std::array<std::string_view, 1> kNameStartChoices = {
+    "D\xE9"
+    "finissez le nom de la maladie"};
+constexpr std::array<std::string_view, 1> kNameCharactersChoices = {
+    "D\xE9"
+    "finition des caract\xE8res \xE0 retrouver"};
+
+void Select(SearchCriteria& criteria, bool bodyPart, bool linkType, bool system) {
+  criteria.selectBodyPart = bodyPart;
+  criteria.selectLinkType = linkType;
+  criteria.selectSystem = system;
+}
+
+// The value of a text that is exactly one digit from first to last, or -1.
+int SingleDigit(std::string_view text, char first, char last) {
+  if (text.size() != 1 || text[0] < first || text[0] > last) return -1;
+  return text[0] - '0';
+}
+
+}  // namespace
+
+void ResetCriteria(SearchCriteria& criteria) {
+  criteria = SearchCriteria{};
+  criteria.bodyPart = kAllBodyParts;
+  criteria.linkType = kAllLinkTypes;
+  criteria.system = kAllSystems;
+  criteria.nameStartMode = true;
+}
+
+std::span<const std::string_view> ChooseCriterion(SearchCriteria& criteria, Choice choice) {
+  switch (choice) {
+    case Choice::BodyPart:
+      Select(criteria, true, false, false);
+      return kBodyPartChoices;
+    case Choice::LinkType:
+      Select(criteria, false, true, false);
+      return kLinkTypeChoices;
+    case Choice::System:
+      Select(criteria, false, false, true);
+      return kSystemChoices;
+    case Choice::NameStart:
+      Select(criteria, false, false, false);
+      criteria.nameStartMode = true;
+      criteria.nameCharactersMode = false;
+      return kNameStartChoices;
+    case Choice::NameCharacters:
+      Select(criteria, false, false, false);
+      criteria.nameStartMode = false;
+      criteria.nameCharactersMode = true;
+      return kNameCharactersChoices;
+  }
+  return {};
+}
+
+void ApplyEnteredValue(SearchCriteria& criteria, Console& console, std::string_view text) {
+  console.WriteLine(text);
+  if (criteria.selectBodyPart) {
+    if (const int value = SingleDigit(text, '1', '4'); value >= 0) criteria.bodyPart = value;
+  }
+  if (criteria.selectLinkType) {
+    if (const int value = SingleDigit(text, '0', '2'); value >= 0) criteria.linkType = value;
+  }
+  if (criteria.selectSystem) {
+    if (const int value = SingleDigit(text, '1', '9'); value >= 0) criteria.system = value;
+  }
+  const bool selecting =
+      criteria.selectBodyPart || criteria.selectLinkType || criteria.selectSystem;
+  if ((criteria.nameStartMode || criteria.nameCharactersMode) && !selecting) {
+    criteria.nameText = text.substr(0, kNameTextReach);
+  }
+}
+
+}  // namespace maladies

@@ -1,0 +1,53 @@
+// Small stores and console texts shared by the tests of the search.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/loader.h"
+#include "base/store.h"
+
+namespace maladies::testing_support {
+
+class TextSource final : public ByteSource {
+ public:
+  explicit TextSource(std::string_view text) : text_(text) {}
+  std::size_t ReadSome(std::span<char> buffer) override {
+    const std::size_t count = text_.copy(buffer.data(), buffer.size());
+    text_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view text_;
+};
+
+// A store loaded from the text of a data file.
+inline std::unique_ptr<DiseaseStore> StoreOf(std::string_view file) {
+  auto store = std::make_unique<DiseaseStore>();
+  TextSource source(file);
+  LoadDiseaseStream(*store, source);
+  return store;
+}
+
+inline std::string Lines(int count) { return std::string(static_cast<std::size_t>(count), '\n'); }
+
+// The six trace lines of a record, without its report.
+inline std::string Trace(int number, std::string_view name) {
+  return "maladie numero : " + std::to_string(number) + "\ncorps fait\nsysteme fait\n" +
+         std::string(name) + "\northographe maladie faite\nimpression\n";
+}
+
+// A report: its code lines (each ending in a line end), then the name.
+inline std::string Report(std::string_view codeLines, std::string_view name) {
+  return Lines(31) + std::string(codeLines) + "Denomination de la maladie : \n" +
+         std::string(name) + "\n" + Lines(11);
+}
+
+inline std::string EndOfData(int number) {
+  return "maladie numero : " + std::to_string(number) + "\nimpression\n" +
+         Report("", "Vous avez visualise toutes les maladies considerees");
+}
+
+}  // namespace maladies::testing_support

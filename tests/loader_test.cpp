@@ -1,0 +1,339 @@
+#include "base/loader.h"
+
+#include <fcntl.h>  // open
+#include <gtest/gtest.h>
+#include <sys/resource.h>  // setrlimit
+#include <sys/socket.h>
+#include <sys/stat.h>  // mkfifo
+#include <sys/un.h>    // sockaddr_un
+#include <unistd.h>
+
+#include <algorithm>  // std::min, std::fill_n
+#include <cstring>    // std::memcpy
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/failure.h"
+
+namespace maladies {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Hands out its text in blocks of a fixed size, failing at one block if asked to.
+class StringSource final : public ByteSource {
+ public:
+  StringSource(std::string text, std::size_t block, std::optional<std::size_t> failing = {})
+      : text_(std::move(text)), block_(block), failing_(failing) {}
+
+  std::size_t ReadSome(std::span<char> buffer) override {
+    if (failing_ && blocks_ == *failing_) throw IoError("Erreur E/S 5");
+    ++blocks_;
+    const std::size_t count = std::min({block_, buffer.size(), text_.size() - offset_});
+    std::memcpy(buffer.data(), text_.data() + offset_, count);
+    offset_ += count;
+    return count;
+  }
+
+  std::size_t blocks() const { return blocks_; }
+
+ private:
+  std::string text_;
+  std::size_t block_;
+  std::optional<std::size_t> failing_;
+  std::size_t offset_ = 0;
+  std::size_t blocks_ = 0;
+};
+
+std::unique_ptr<DiseaseStore> Load(const std::string& text, std::size_t block = 1 << 16) {
+  auto store = std::make_unique<DiseaseStore>();
+  StringSource source(text, block);
+  LoadDiseaseStream(*store, source);
+  return store;
+}
+
+// The records at the start of the store: everything before the end marks that fill the rest.
+std::string Stream(const DiseaseStore& store) {
+  const auto& cells = store.cells();
+  const auto fill =
+      std::find_if(cells.rbegin(), cells.rend(), [](char cell) { return cell != EndMark; }).base();
+  return {cells.begin(), fill};
+}
+
+// A store with content of its own, to see that a failed load leaves it alone.
+std::unique_ptr<DiseaseStore> Earlier() { return Load("4203EARLIER;\r\n3112RECORDS;\r\n"); }
+
+const std::string kLong250(250, 'x');
+
+struct StreamCase {
+  const char* what;
+  std::string file;
+  std::string stream;
+};
+
+const StreamCase kStreamCases[] = {
+    {"two records, text after the ; dropped", "1213GRIPPE;\r\n2313ANGINE;rest",
+     "1213GRIPPE;2313ANGINE;"},
+    {"a carriage return alone ends a line", "1213A;\r2313B;\r", "1213A;2313B;"},
+    {"a line feed alone does not", "1213A;\n2313B;\n", "1213A;"},
+    {"only one line feed belongs to the line end", "1213A;\r\n\n2313B;\r\n", "1213A;\n2313B;"},
+    {"a last line without a line end", "1213A;\r\n2313B;", "1213A;2313B;"},
+    {"0x1A between lines ends the file",
+     "1213A;\r\n\x1A"
+     "2313B;\r\n",
+     "1213A;"},
+    {"0x1A inside a line ends it and the file", "1213A;xy\x1A\r\n2313B;", "1213A;"},
+    {"0x1A in the unread part of a long line", "1213A;" + kLong250 + "\x1A\r\n2313B;", "1213A;"},
+    {"a 250-character line with its ; 30th", std::string(29, 'N') + ";" + kLong250.substr(30),
+     std::string(29, 'N') + ";"},
+    {"the ; as 200th character", std::string(199, 'N') + ";\r\n", std::string(199, 'N') + ";"},
+    {"a ; past the 200th after one within", "1213A;" + kLong250 + ";\r\n", "1213A;"},
+    {"empty lines are skipped", "\r\n\r\r\n1213A;\r\n\r\n", "1213A;"},
+    {"a short record loads unchanged", "12;\r\n1213A;\r\n", "12;1213A;"},
+    {"an empty name", "1213;\r\n", "1213;"},
+    {"a first byte 0xA7 loads",
+     "\xA7"
+     "213A;\r\n1213B;\r\n",
+     "\xA7"
+     "213A;1213B;"},
+    {"an empty file", "", ""},
+    {"a file that is only 0x1A", "\x1A", ""},
+};
+
+void PrintTo(const StreamCase& stream_case, std::ostream* out) { *out << stream_case.what; }
+
+class LoaderStreamTest : public testing::TestWithParam<std::tuple<StreamCase, std::size_t>> {};
+
+TEST_P(LoaderStreamTest, GivesTheStreamThenEndMarks) {
+  const auto& [stream_case, block] = GetParam();
+  EXPECT_EQ(Stream(*Load(stream_case.file, block)), stream_case.stream) << stream_case.what;
+}
+
+// Line ends and the 200-character reach must not depend on where a block ends.
+INSTANTIATE_TEST_SUITE_P(Blocks, LoaderStreamTest,
+                         testing::Combine(testing::ValuesIn(kStreamCases),
+                                          testing::Values(1, 2, 3, 7, 1 << 16)));
+
+struct RefusalCase {
+  const char* what;
+  std::string file;
+  const char* message;
+};
+
+const RefusalCase kRefusals[] = {
+    {"no ; at all", "1213A;\r\nNOSEMICOLON\r\n",
+     "Ligne 2 sans ';' dans ses 200 premiers caract\xE8res"},
+    {"the ; as 201st character", std::string(200, 'N') + ";\r\n",
+     "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res"},
+    {"empty lines count in the numbering", "\r\n1213A;\r\n\r\n   \r\n",
+     "Ligne 4 sans ';' dans ses 200 premiers caract\xE8res"},
+    {"a last line without ; nor line end", "1213A;\r\n1213B",
+     "Ligne 2 sans ';' dans ses 200 premiers caract\xE8res"},
+    {"line feeds only, no ; in the first 200",
+     std::string(150, 'a') + "\n" + std::string(150, 'b') + ";\n",
+     "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res"},
+};
+
+TEST(LoaderTest, RefusesAFileWithALineWithoutSemicolonAndKeepsTheStore) {
+  for (const RefusalCase& refusal : kRefusals) {
+    auto store = Earlier();
+    const auto before = std::make_unique<DiseaseStore>(*store);
+    StringSource source(refusal.file, 5);
+    try {
+      LoadDiseaseStream(*store, source);
+      ADD_FAILURE() << refusal.what << ": loaded";
+    } catch (const DataError& error) {
+      EXPECT_STREQ(error.what(), refusal.message) << refusal.what;
+    }
+    EXPECT_EQ(store->cells(), before->cells()) << refusal.what;
+  }
+}
+
+// 6500 records of 99 characters and their ";" fill the store to its last cell.
+std::string FullBase() {
+  std::string file;
+  for (int i = 0; i < kStoreRows; ++i) file += "1213" + std::string(95, 'A') + ";\r\n";
+  return file;
+}
+
+TEST(LoaderTest, ABaseFillingEveryCellLoadsWithoutEndMark) {
+  const auto store = Load(FullBase());
+  EXPECT_EQ(store->Read({kStoreRows, 100}), ';');
+  EXPECT_EQ(store->Read({kStoreRows, 99}), 'A');
+  EXPECT_EQ(store->Read({kStoreRows + 1, 1}), EndMark);
+}
+
+TEST(LoaderTest, RefusesABaseLargerThanTheStoreAndKeepsTheStore) {
+  auto store = Earlier();
+  const auto before = std::make_unique<DiseaseStore>(*store);
+  StringSource source(FullBase() + "1;\r\n", 1 << 16);
+  try {
+    LoadDiseaseStream(*store, source);
+    FAIL() << "loaded";
+  } catch (const DataError& error) {
+    EXPECT_STREQ(error.what(), "Base trop grande : plus de 650000 caract\xE8res");
+  }
+  EXPECT_EQ(store->cells(), before->cells());
+}
+
+TEST(LoaderTest, AReadErrorAtAnyBlockKeepsTheStore) {
+  std::string file;
+  for (int i = 0; i < 40; ++i) file += "3121RECORD " + std::to_string(i) + ";\r\n";
+  constexpr std::size_t kBlock = 64;
+  StringSource counting(file, kBlock);
+  const auto whole = std::make_unique<DiseaseStore>();
+  LoadDiseaseStream(*whole, counting);
+  ASSERT_GT(counting.blocks(), 5u);
+  for (std::size_t failing = 0; failing < counting.blocks(); ++failing) {
+    auto store = Earlier();
+    const auto before = std::make_unique<DiseaseStore>(*store);
+    StringSource source(file, kBlock, failing);
+    EXPECT_THROW(LoadDiseaseStream(*store, source), IoError) << "block " << failing;
+    EXPECT_EQ(store->cells(), before->cells()) << "block " << failing;
+  }
+}
+
+TEST(LoaderTest, AReloadReplacesAllOfALongerEarlierLoad) {
+  const std::string shorter = "2313ANGINE;\r\n";
+  auto store = Load("1213GRIPPE AVIAIRE;\r\n4252ARTHROSE;\r\n");
+  StringSource again(shorter, 1 << 16);
+  LoadDiseaseStream(*store, again);
+  EXPECT_EQ(store->cells(), Load(shorter)->cells());
+  StringSource twice(shorter, 1 << 16);
+  LoadDiseaseStream(*store, twice);
+  EXPECT_EQ(Stream(*store), "2313ANGINE;");
+}
+
+// Far more than any block: a single line of 1 GiB loads its record and is skipped, never held.
+class EndlessLine final : public ByteSource {
+ public:
+  std::size_t ReadSome(std::span<char> buffer) override {
+    if (left_ == 0) return 0;
+    std::size_t count = std::min(buffer.size(), left_);
+    std::size_t offset = 0;
+    if (!started_) {
+      constexpr std::string_view kRecord = "1213GRIPPE;";
+      kRecord.copy(buffer.data(), kRecord.size());
+      offset = kRecord.size();
+      started_ = true;
+    }
+    std::fill_n(buffer.data() + offset, count - offset, 'x');
+    left_ -= count;
+    return count;
+  }
+
+ private:
+  std::size_t left_ = std::size_t{1} << 30;
+  bool started_ = false;
+};
+
+TEST(LoaderTest, AGigabyteLineLoadsItsRecord) {
+  const auto store = std::make_unique<DiseaseStore>();
+  EndlessLine source;
+  LoadDiseaseStream(*store, source);
+  EXPECT_EQ(Stream(*store), "1213GRIPPE;");
+}
+
+class LoaderFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ =
+        fs::temp_directory_path() / ("loader_test_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(directory_);
+    fs::create_directories(directory_);
+    file_ = directory_ / kDataFileName;
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  void Write(const std::string& text) { std::ofstream(file_, std::ios::binary) << text; }
+
+  // The message of the IoError that loading the file throws; the store must stay as it was.
+  std::string Failure() {
+    auto store = Earlier();
+    const auto before = std::make_unique<DiseaseStore>(*store);
+    std::string message = "(loaded)";
+    try {
+      LoadDiseaseFile(*store, file_);
+    } catch (const IoError& error) {
+      message = error.what();
+    }
+    EXPECT_EQ(store->cells(), before->cells());
+    return message;
+  }
+
+  fs::path directory_;
+  fs::path file_;
+};
+
+TEST_F(LoaderFileTest, LoadsARegularFile) {
+  Write("1213GRIPPE;\r\n2313ANGINE;\r\n");
+  const auto store = std::make_unique<DiseaseStore>();
+  LoadDiseaseFile(*store, file_);
+  EXPECT_EQ(Stream(*store), "1213GRIPPE;2313ANGINE;");
+}
+
+TEST_F(LoaderFileTest, AMissingFileIsNotFound) {
+  EXPECT_EQ(Failure(), "Fichier introuvable");
+  fs::create_symlink(directory_ / "nowhere", file_);
+  EXPECT_EQ(Failure(), "Fichier introuvable");
+}
+
+TEST_F(LoaderFileTest, ANameThatIsNotARegularFileIsRefusedWithoutBlocking) {
+  const std::string refused = "Acc\xE8s au fichier refus\xE9";
+  fs::create_directory(file_);
+  EXPECT_EQ(Failure(), refused);
+  fs::remove(file_);
+
+  ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);  // no writer: opening it would block
+  EXPECT_EQ(Failure(), refused);
+  fs::remove(file_);
+
+  fs::create_symlink("/dev/zero", file_);  // endless if it were read
+  EXPECT_EQ(Failure(), refused);
+  fs::remove(file_);
+
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = file_.string();
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(Failure(), refused);
+  ::close(socket);
+}
+
+TEST_F(LoaderFileTest, AnUnreadableFileIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  Write("1213GRIPPE;\r\n");
+  fs::permissions(file_, fs::perms::none);
+  EXPECT_EQ(Failure(), "Acc\xE8s au fichier refus\xE9");
+}
+
+TEST_F(LoaderFileTest, TooManyOpenFiles) {
+  Write("1213GRIPPE;\r\n");
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  rlimit lowered = limit;
+  lowered.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+  const std::string message = Failure();
+  for (const int fd : taken) ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+  EXPECT_EQ(message, "Trop de fichiers ouverts");
+}
+
+TEST_F(LoaderFileTest, OtherErrorsGiveTheirNumber) {
+  fs::create_symlink(file_, file_);  // a loop of links
+  EXPECT_EQ(Failure(), "Erreur E/S " + std::to_string(ELOOP));
+}
+
+}  // namespace
+}  // namespace maladies

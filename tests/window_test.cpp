@@ -1,0 +1,405 @@
+// The window in a real X server: its layout, its menus and boxes, and the commands reached
+// through clicks, with a string console in place of standard output.
+#include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/program_state.h"
+#include "app/tform1.h"
+#include "app/text.h"
+#include "search/console.h"
+
+using maladies::FromWindows1252;
+
+namespace {
+
+// What a message box showed before the test closed it.
+struct BoxSeen {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  bool hadParent = false;
+  std::string console;  // what the console held while the box was up
+};
+
+// Closes the next message box that opens, with its OK button, and reports what it showed.
+std::shared_ptr<BoxSeen> CloseNextBox(const maladies::StringConsole* console = nullptr) {
+  auto seen = std::make_shared<BoxSeen>();
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, timer, [seen, timer, console] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    seen->title = box->windowTitle();
+    seen->text = box->text();
+    seen->icon = box->icon();
+    seen->hadParent = box->parentWidget() != nullptr;
+    if (console) seen->console = console->text();
+    for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    timer->deleteLater();
+  });
+  timer->start();
+  return seen;
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() {
+    maladies::PrepareApplication();
+    QVERIFY(data_.isValid());
+    QDir::setCurrent(data_.path());
+  }
+
+  void init() {
+    state_ = std::make_unique<maladies::ProgramState>();
+    console_ = std::make_unique<maladies::StringConsole>();
+    form_ = std::make_unique<maladies::TForm1>(*state_, *console_);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    std::filesystem::remove(DataFile());
+  }
+
+  void cleanup() {
+    form_.reset();
+    std::filesystem::remove(DataFile());
+  }
+
+  void windowHasItsCaptionAndOuterBounds() {
+    QCOMPARE(form_->windowTitle(), QString("Expert"));
+    QCOMPARE(form_->frameGeometry(), QRect(205, 121, 544, 371));
+    QCOMPARE(form_->font().family(), QString("MS Sans Serif"));
+    QCOMPARE(form_->font().pixelSize(), 11);
+  }
+
+  void controlsStandWhereTheyShould_data() {
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<QString>("caption");
+    const auto row = [](const char* name, const char* parent, QRect bounds, const char* text) {
+      QTest::newRow(name) << QString(parent) << bounds << FromWindows1252(text);
+    };
+    row("Panel1", "Form1", {24, 8, 513, 41}, "SYSTEME D'ANALYSE DES MALADIES");
+    row("Button7", "Panel1", {16, 8, 65, 25}, "Auteur");
+    row("Button6", "Panel1", {400, 8, 97, 25}, "Reference");
+    row("Panel2", "Form1", {16, 56, 513, 97}, "");
+    row("Button1", "Panel2", {152, 8, 193, 17}, "Initialisation du programme (une fois)");
+    row("Button2", "Panel2", {8, 32, 153, 25}, "Recherche syst\xE9mique");
+    row("Button3", "Panel2", {336, 32, 177, 25}, "Recherche par orthographe");
+    row("Button4", "Panel2", {168, 32, 153, 15}, "Recherche par nom");
+    row("Button8", "Panel2", {168, 56, 153, 17}, "Nombre d'actions maladies");
+    row("Button9", "Panel2", {168, 80, 153, 17}, "Nombre maladies");
+    row("Panel3", "Form1", {96, 160, 337, 177}, "");
+    row("Memo1", "Panel3", {8, 56, 321, 81}, "Choix possibles");
+    row("Donnee", "Panel3", {8, 128, 321, 21}, "Donnee");
+    row("Button5", "Form1", {8, 264, 81, 65}, "Valeur choisie");
+    row("suivante", "Form1", {448, 264, 81, 65}, "suivante");
+  }
+
+  void controlsStandWhereTheyShould() {
+    QFETCH(QString, parent);
+    QFETCH(QRect, bounds);
+    QFETCH(QString, caption);
+    auto* control = form_->findChild<QWidget*>(QTest::currentDataTag());
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QCOMPARE(control->geometry(), bounds);
+    QVERIFY(control->isVisible());
+    QCOMPARE(CaptionOf(control), caption);
+    // The caption shows whole inside its control.
+    const int width = QFontMetrics(control->font()).horizontalAdvance(caption);
+    QVERIFY2(width <= bounds.width() - 6, qPrintable(QString::number(width)));
+  }
+
+  void tabGoesThroughTheControlsInOrder() {
+    const QStringList order = {"Button7", "Button6", "Button1", "Button2", "Button3", "Button4",
+                               "Button8", "Button9", "Memo1",   "Donnee",  "Button5", "suivante"};
+    QWidget* widget = form_->findChild<QWidget*>(order.first());
+    widget->setFocus();
+    QStringList seen;
+    for (int i = 0; i < order.size(); ++i) {
+      seen << QApplication::focusWidget()->objectName();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(seen, order);
+    QCOMPARE(QApplication::focusWidget()->objectName(), order.first());
+  }
+
+  void menusHoldTheirItemsInOrder_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("PopupMenu1")
+        << QStringList{"Partieducorps1", "Typedeliaisons1", "Systmeconsidr1", "Recherche1"}
+        << QStringList{"Partie du corps", "Type de liaisons",
+                       QString::fromUtf8("Système considéré"), "Recherche"};
+    QTest::newRow("PopupMenu2") << QStringList{"Dfinitiondunom1", "Recherche2"}
+                                << QStringList{QString::fromUtf8("Définition du nom"), "Recherche"};
+    QTest::newRow("PopupMenu3") << QStringList{"Dfinitiondescaractres1", "Recherche3"}
+                                << QStringList{QString::fromUtf8("Définition des caractères"),
+                                               "Recherche"};
+  }
+
+  void menusHoldTheirItemsInOrder() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, captions);
+    auto* menu = form_->findChild<QMenu*>(QTest::currentDataTag());
+    QVERIFY(menu);
+    QStringList seenNames, seenCaptions;
+    for (QAction* action : menu->actions()) {
+      seenNames << action->objectName();
+      seenCaptions << action->text();
+    }
+    QCOMPARE(seenNames, names);
+    QCOMPARE(seenCaptions, captions);
+  }
+
+  void buttonsOpenTheirMenuAtTheSamePoint_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Button2") << "PopupMenu1";
+    QTest::newRow("Button4") << "PopupMenu2";
+    QTest::newRow("Button3") << "PopupMenu3";
+  }
+
+  void buttonsOpenTheirMenuAtTheSamePoint() {
+    QFETCH(QString, menu);
+    auto* popup = form_->findChild<QMenu*>(menu);
+    for (const QPoint windowAt : {QPoint(205, 121), QPoint(40, 300)}) {
+      form_->move(windowAt);
+      QTest::mouseClick(Button(QTest::currentDataTag()), Qt::LeftButton);
+      QTRY_VERIFY(popup->isVisible());
+      QCOMPARE(popup->pos(), QPoint(500, 320));
+      popup->close();
+      QTRY_VERIFY(!popup->isVisible());
+    }
+  }
+
+  void menuItemsListTheirChoices_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("Partie du corps")
+        << "Partieducorps1"
+        << QStringList{QString::fromUtf8("1: tête //2: bras"), "3: corps //4: jambes", "0 : tout"};
+    QTest::newRow("Type de liaisons")
+        << "Typedeliaisons1"
+        << QStringList{"0: interface //1: environnement", "2: fonction //3: tout"};
+    QTest::newRow("Système considéré")
+        << "Systmeconsidr1"
+        << QStringList{"1: nerfs //2: sang //3: respiration",
+                       "4: nerfs actions faciales //5: os et articulations //6: muscles",
+                       "7: peau //8: sexe //9: digestion et urine", "0 : tout"};
+    QTest::newRow("Définition du nom")
+        << "Dfinitiondunom1" << QStringList{QString::fromUtf8("Définissez le nom de la maladie")};
+    QTest::newRow("Définition des caractères")
+        << "Dfinitiondescaractres1"
+        << QStringList{QString::fromUtf8("Définition des caractères à retrouver")};
+  }
+
+  void menuItemsListTheirChoices() {
+    QFETCH(QString, item);
+    QFETCH(QStringList, lines);
+    Trigger(item);
+    QCOMPARE(Memo()->toPlainText(), lines.join('\n'));
+    Flush();
+    QCOMPARE(console_->text(), std::string());
+  }
+
+  void valuesSetTheCriteria() {
+    Write("1213GRIPPE;\r\n");
+    Click("Button1");
+    Trigger("Partieducorps1");
+    Type("0");
+    QCOMPARE(state_->criteria.bodyPart, 0);
+    Type("3");
+    QCOMPARE(state_->criteria.bodyPart, 3);
+    Trigger("Typedeliaisons1");
+    Type("3");
+    QCOMPARE(state_->criteria.linkType, 3);
+    Type("2");
+    QCOMPARE(state_->criteria.linkType, 2);
+    Trigger("Systmeconsidr1");
+    Type("9");
+    QCOMPARE(state_->criteria.system, 9);
+    Type("GRIPPE");
+    QCOMPARE(state_->criteria.nameText, std::string());
+    Trigger("Dfinitiondescaractres1");
+    Type(QString(300, 'N'));
+    QCOMPARE(state_->criteria.nameText, std::string(200, 'N'));
+    QVERIFY(state_->criteria.nameCharactersMode);
+  }
+
+  void aValueIsEchoedAsWindows1252Bytes() {
+    // Typed keys only reach Latin-1; a paste brings the rest.
+    form_->findChild<QLineEdit*>("Donnee")->setText(QString::fromUtf8("tête € Ω"));
+    Click("Button5");
+    Flush();
+    QCOMPARE(console_->text(), std::string("t\xEAte \x80 ?\n"));
+  }
+
+  void theFieldsFirstTextBecomesTheNameAfterInitialisation() {
+    Write("1213GRIPPE;\r\n");
+    Click("Button1");
+    Click("Button5");
+    QCOMPARE(state_->criteria.nameText, std::string("Donnee"));
+  }
+
+  void informationBoxesHaveNoOwnerNorCaption_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Button7") << FromWindows1252(maladies::kAuthorCredit);
+    QTest::newRow("Button6") << QString::fromUtf8("Références médicales diverses");
+  }
+
+  void informationBoxesHaveNoOwnerNorCaption() {
+    QFETCH(QString, text);
+    const auto criteria = state_->criteria.linkType;
+    const auto seen = CloseNextBox();
+    Click(QTest::currentDataTag());
+    QCOMPARE(seen->text, text);
+    QVERIFY(seen->title.trimmed().isEmpty());
+    QCOMPARE(seen->icon, QMessageBox::NoIcon);
+    QCOMPARE(seen->buttons, QStringList{"OK"});
+    QVERIFY(!seen->hadParent);
+    QCOMPARE(state_->criteria.linkType, criteria);
+    QVERIFY(!text.contains('\n'));
+  }
+
+  void aFailureShowsTheErrorBoxAfterTheConsole() {
+    const auto seen = CloseNextBox(console_.get());
+    Click("Button1");  // no data file here
+    QCOMPARE(seen->text, QString("Fichier introuvable."));
+    QCOMPARE(seen->title, QString("maladies"));
+    QCOMPARE(seen->icon, QMessageBox::Critical);
+    QCOMPARE(seen->buttons, QStringList{"OK"});
+    QCOMPARE(seen->console, std::string("0\n0\n0\n\nLe programme est initialise\n"));
+
+    // The program goes on: the next command works.
+    Write("1213GRIPPE;\r\n");
+    Click("Button1");
+    QVERIFY(console_->text().ends_with("Les maladies sont enregistrees\n"));
+  }
+
+  void aSearchBeforeInitialisationFailsOnTheFirstCell() {
+    const auto seen = CloseNextBox(console_.get());
+    Click("suivante");
+    QCOMPARE(seen->text, QString::fromUtf8("'#0' n'est pas une valeur entière correcte."));
+    QCOMPARE(seen->console, std::string("maladie numero : 1\n"));
+  }
+
+  void theTypicalRoadOnTheShippedBase() {
+    std::filesystem::copy_file(SHIPPED_DATA_DIR "/enr_mal_0.txt", DataFile());
+    Click("Button1");
+    QVERIFY(console_->text().ends_with("Les maladies sont enregistrees\n"));
+    Click("Button4");
+    Trigger("Dfinitiondunom1");
+    QCOMPARE(Memo()->toPlainText(), QString::fromUtf8("Définissez le nom de la maladie"));
+    Type("GRI");
+    Click("Button4");
+    const std::size_t before = console_->text().size();
+    Trigger("Recherche2");
+    const std::string found = console_->text().substr(before);
+    QVERIFY(found.starts_with("Un instant, je cherche\nmaladie numero : 1\n"));
+    QVERIFY(found.ends_with("Denomination de la maladie : \nGRIPPE;\n" + std::string(11, '\n')));
+    QCOMPARE(state_->scan.CurrentRecord.name, std::string("GRIPPE;"));
+
+    Click("Button9");
+    const QString total = Memo()->toPlainText();
+    QVERIFY2(total.endsWith(QString::fromUtf8(" maladies sélectionnées")), qPrintable(total));
+    QCOMPARE(total.section(' ', 0, 0).toInt(), state_->count.matchCount);
+    QVERIFY(state_->count.matchCount >= 1);
+  }
+
+  void countsShowTheirTotalInMemo1() {
+    Write("1213A;\r\n3211A;\r\n2021B;\r\n4150A;\r\n");
+    Click("Button1");
+    Click("Button8");
+    QCOMPARE(Memo()->toPlainText(), QString::fromUtf8("4 ligne(s) d'actions des maladies sélectionnées"));
+    Click("Button9");
+    QCOMPARE(Memo()->toPlainText(), QString::fromUtf8("3 maladies sélectionnées"));
+  }
+
+  void aCountThatFailsKeepsItsLastTotal() {
+    Write("1213A;\r\n1213B;\r\n12;\r\n");
+    Click("Button1");
+    Trigger("Partieducorps1");
+    const auto seen = CloseNextBox();
+    Click("Button9");
+    QCOMPARE(seen->text, QString::fromUtf8("';' n'est pas une valeur entière correcte."));
+    QCOMPARE(Memo()->toPlainText(), QString::fromUtf8("2 maladies sélectionnées"));
+
+    // Before any initialisation, Memo1 is not touched.
+    init();
+    Trigger("Partieducorps1");
+    const auto again = CloseNextBox();
+    Click("Button8");
+    QVERIFY(!again->text.isEmpty());
+    QCOMPARE(Memo()->toPlainText().count('\n'), 2);
+  }
+
+  void closingTheWindowEndsTheEventLoop() {
+    QTimer::singleShot(0, form_.get(), [this] { form_->close(); });
+    QTimer::singleShot(5000, qApp, [] { QApplication::exit(1); });
+    QCOMPARE(QApplication::exec(), 0);
+  }
+
+ private:
+  static std::filesystem::path DataFile() { return std::filesystem::current_path() / "enr_mal_0.txt"; }
+
+  static QString CaptionOf(QWidget* control) {
+    if (auto* button = qobject_cast<QPushButton*>(control)) return button->text();
+    if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) return memo->toPlainText();
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+    return {};
+  }
+
+  QPushButton* Button(const QString& name) { return form_->findChild<QPushButton*>(name); }
+  QPlainTextEdit* Memo() { return form_->findChild<QPlainTextEdit*>("Memo1"); }
+  void Click(const QString& name) { QTest::mouseClick(Button(name), Qt::LeftButton); }
+
+  void Trigger(const QString& item) {
+    auto* action = form_->findChild<QAction*>(item);
+    QVERIFY(action);
+    action->trigger();
+  }
+
+  // Types the value into Donnee and presses "Valeur choisie".
+  void Type(const QString& text) {
+    auto* field = form_->findChild<QLineEdit*>("Donnee");
+    field->clear();
+    QTest::keyClicks(field, text);
+    Click("Button5");
+  }
+
+  void Write(const std::string& text) {
+    std::ofstream(DataFile(), std::ios::binary) << text;
+  }
+
+  void Flush() { console_->Flush(); }
+
+  QTemporaryDir data_;
+  std::unique_ptr<maladies::ProgramState> state_;
+  std::unique_ptr<maladies::StringConsole> console_;
+  std::unique_ptr<maladies::TForm1> form_;
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
