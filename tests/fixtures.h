@@ -1,6 +1,11 @@
 // Small stores and console texts shared by the tests of the search.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>  // getpid
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +35,25 @@ inline std::unique_ptr<DiseaseStore> StoreOf(std::string_view file) {
   LoadDiseaseStream(*store, source);
   return store;
 }
+
+// A folder of the test's own, holding the data file under its real name.
+class DataFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = std::filesystem::temp_directory_path() /
+                 ("maladies_" + std::to_string(::getpid()) + "_" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(directory_);
+    std::filesystem::create_directories(directory_);
+    file_ = directory_ / kDataFileName;
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  void Write(const std::string& text) { std::ofstream(file_, std::ios::binary) << text; }
+
+  std::filesystem::path directory_;
+  std::filesystem::path file_;
+};
 
 inline std::string Lines(int count) { return std::string(static_cast<std::size_t>(count), '\n'); }
 

@@ -1,14 +1,13 @@
 #include "search/initialise.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>  // getpid
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "base/failure.h"
 #include "base/store.h"
+#include "fixtures.h"
 #include "search/console.h"
 #include "search/criteria.h"
 
@@ -17,19 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class InitialiseTest : public testing::Test {
+class InitialiseTest : public testing_support::DataFileTest {
  protected:
-  void SetUp() override {
-    directory_ =
-        fs::temp_directory_path() / ("initialise_test_" + std::to_string(::getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(directory_);
-    file_ = directory_ / kDataFileName;
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
-  void Write(const std::string& text) { std::ofstream(file_, std::ios::binary) << text; }
-
   // The console of one initialisation, and the failure's message if it failed.
   std::string Run() {
     StringConsole console;
@@ -42,8 +30,6 @@ class InitialiseTest : public testing::Test {
     return console.text();
   }
 
-  fs::path directory_;
-  fs::path file_;
   std::unique_ptr<DiseaseStore> store_ = std::make_unique<DiseaseStore>();
   SearchCriteria criteria_;
   std::string failure_;

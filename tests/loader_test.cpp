@@ -6,18 +6,19 @@
 #include <sys/socket.h>
 #include <sys/stat.h>  // mkfifo
 #include <sys/un.h>    // sockaddr_un
+#include <sys/wait.h>  // waitpid
 #include <unistd.h>
 
 #include <algorithm>  // std::min, std::fill_n
 #include <cstring>    // std::memcpy
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/failure.h"
+#include "fixtures.h"
 
 namespace maladies {
 namespace {
@@ -238,20 +239,8 @@ TEST(LoaderTest, AGigabyteLineLoadsItsRecord) {
   EXPECT_EQ(Stream(*store), "1213GRIPPE;");
 }
 
-class LoaderFileTest : public testing::Test {
+class LoaderFileTest : public testing_support::DataFileTest {
  protected:
-  void SetUp() override {
-    directory_ =
-        fs::temp_directory_path() / ("loader_test_" + std::to_string(::getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-    file_ = directory_ / kDataFileName;
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
-  void Write(const std::string& text) { std::ofstream(file_, std::ios::binary) << text; }
-
   // The message of the IoError that loading the file throws; the store must stay as it was.
   std::string Failure() {
     auto store = Earlier();
@@ -265,9 +254,6 @@ class LoaderFileTest : public testing::Test {
     EXPECT_EQ(store->cells(), before->cells());
     return message;
   }
-
-  fs::path directory_;
-  fs::path file_;
 };
 
 TEST_F(LoaderFileTest, LoadsARegularFile) {
@@ -309,10 +295,23 @@ TEST_F(LoaderFileTest, ANameThatIsNotARegularFileIsRefusedWithoutBlocking) {
 }
 
 TEST_F(LoaderFileTest, AnUnreadableFileIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   Write("1213GRIPPE;\r\n");
   fs::permissions(file_, fs::perms::none);
-  EXPECT_EQ(Failure(), "Acc\xE8s au fichier refus\xE9");
+  if (::geteuid() != 0) {
+    EXPECT_EQ(Failure(), "Acc\xE8s au fichier refus\xE9");
+    return;
+  }
+  // Root reads every file: the load is tried by a child that has become nobody.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(Failure() == "Acc\xE8s au fichier refus\xE9" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(LoaderFileTest, TooManyOpenFiles) {

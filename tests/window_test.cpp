@@ -2,6 +2,7 @@
 // through clicks, with a string console in place of standard output.
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,8 +19,8 @@
 #include <memory>
 
 #include "app/program_state.h"
-#include "app/tform1.h"
 #include "app/text.h"
+#include "app/tform1.h"
 #include "search/console.h"
 
 using maladies::FromWindows1252;
@@ -90,6 +91,8 @@ class WindowTest : public QObject {
     QCOMPARE(form_->frameGeometry(), QRect(205, 121, 544, 371));
     QCOMPARE(form_->font().family(), QString("MS Sans Serif"));
     QCOMPARE(form_->font().pixelSize(), 11);
+    const QString shown = QFontInfo(form_->font()).family();
+    QVERIFY2(shown == "MS Sans Serif" || shown == "Liberation Sans", qPrintable(shown));
   }
 
   void controlsStandWhereTheyShould_data() {
@@ -148,10 +151,10 @@ class WindowTest : public QObject {
   void menusHoldTheirItemsInOrder_data() {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("PopupMenu1")
-        << QStringList{"Partieducorps1", "Typedeliaisons1", "Systmeconsidr1", "Recherche1"}
-        << QStringList{"Partie du corps", "Type de liaisons",
-                       QString::fromUtf8("Système considéré"), "Recherche"};
+    QTest::newRow("PopupMenu1") << QStringList{"Partieducorps1", "Typedeliaisons1",
+                                               "Systmeconsidr1", "Recherche1"}
+                                << QStringList{"Partie du corps", "Type de liaisons",
+                                               QString::fromUtf8("Système considéré"), "Recherche"};
     QTest::newRow("PopupMenu2") << QStringList{"Dfinitiondunom1", "Recherche2"}
                                 << QStringList{QString::fromUtf8("Définition du nom"), "Recherche"};
     QTest::newRow("PopupMenu3") << QStringList{"Dfinitiondescaractres1", "Recherche3"}
@@ -331,7 +334,8 @@ class WindowTest : public QObject {
     Write("1213A;\r\n3211A;\r\n2021B;\r\n4150A;\r\n");
     Click("Button1");
     Click("Button8");
-    QCOMPARE(Memo()->toPlainText(), QString::fromUtf8("4 ligne(s) d'actions des maladies sélectionnées"));
+    QCOMPARE(Memo()->toPlainText(),
+             QString::fromUtf8("4 ligne(s) d'actions des maladies sélectionnées"));
     Click("Button9");
     QCOMPARE(Memo()->toPlainText(), QString::fromUtf8("3 maladies sélectionnées"));
   }
@@ -361,7 +365,9 @@ class WindowTest : public QObject {
   }
 
  private:
-  static std::filesystem::path DataFile() { return std::filesystem::current_path() / "enr_mal_0.txt"; }
+  static std::filesystem::path DataFile() {
+    return std::filesystem::current_path() / "enr_mal_0.txt";
+  }
 
   static QString CaptionOf(QWidget* control) {
     if (auto* button = qobject_cast<QPushButton*>(control)) return button->text();
@@ -389,9 +395,7 @@ class WindowTest : public QObject {
     Click("Button5");
   }
 
-  void Write(const std::string& text) {
-    std::ofstream(DataFile(), std::ios::binary) << text;
-  }
+  void Write(const std::string& text) { std::ofstream(DataFile(), std::ios::binary) << text; }
 
   void Flush() { console_->Flush(); }
 
