@@ -2,7 +2,7 @@
 # Both first install the Debian packages that are missing.
 
 BUILD ?= build
-PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev \
+PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgtest-dev \
 	libgmock-dev libbenchmark-dev xvfb xauth fonts-liberation2
 
 .PHONY: run test build packages clean

@@ -313,7 +313,8 @@ void TForm1::count(CountKind kind) {
     const auto show = qScopeGuard([&] {
       if (total) {
         const std::string line = TotalLine(kind, *total);
-        showLines({{std::string_view(line)}});
+        const std::string_view lines[] = {line};
+        showLines(lines);
       }
     });
     CountMatches(kind, state_.store, state_.criteria, state_.scan, state_.count, console_,

@@ -4,7 +4,7 @@
 #include <sys/stat.h>  // stat, fstat
 #include <unistd.h>    // read, close
 
-#include <algorithm>  // std::copy_n, std::find
+#include <algorithm>  // std::copy_n, std::min
 #include <array>
 #include <cerrno>
 #include <memory>  // std::make_unique
@@ -168,7 +168,6 @@ std::string IoMessage(int error) {
       return "Fichier introuvable";
     case EACCES:
     case EPERM:
-    case ENXIO:  // a socket, or a device without its driver
       return "Acc\xE8s au fichier refus\xE9";
     case EMFILE:
     case ENFILE:

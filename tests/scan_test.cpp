@@ -91,6 +91,26 @@ TEST_F(ScanTest, TheTypicalRoadReportsEachMatchThenTheEndOfTheData) {
   EXPECT_EQ(scan_.CurrentRecord.name, "Vous avez visualise toutes les maladies considerees");
 }
 
+TEST_F(ScanTest, TheStartOfANameFindsEachDiseaseThatBeginsWithIt) {
+  Load("2313ANGINE;\r\n1213GRIPPE;\r\n3021GRIPPE AVIAIRE;\r\n4150ARTHROSE;\r\n");
+  criteria_.nameText = "GRI";
+  EXPECT_EQ(Search(), "Un instant, je cherche\n" + Trace(1, "ANGINE;") + Trace(2, "GRIPPE;") +
+                          Report("La partie du corps malade comprend la tete\n"
+                                 "Le mode principal de la maladie provient des fonctionnalites des "
+                                 "organes\n"
+                                 "Le systeme nerveux est attaque par cette maladie\n",
+                                 "GRIPPE;"));
+  EXPECT_EQ(Next(), Trace(3, "GRIPPE AVIAIRE;") +
+                        Report("La partie du corps malade comprend le buste\n"
+                               "Le mode principal de la maladie provient d'un interface\n"
+                               "Le systeme circulatoire est attaque par cette maladie\n"
+                               "Le diagnostic le plus courant provenient de l'observation des "
+                               "connexions biologiques\n",
+                               "GRIPPE AVIAIRE;"));
+  EXPECT_EQ(Next(), Trace(4, "ARTHROSE;") + EndOfData(5));
+  EXPECT_EQ(Next(), EndOfData(6));
+}
+
 TEST_F(ScanTest, ARecordThatDoesNotMatchIsTracedWithoutReport) {
   Load("1213GRIPPE;\r\n2313ANGINE;\r\n");
   criteria_.bodyPart = 2;
