@@ -41,7 +41,7 @@ constexpr int kFontPixels = 11;
 
 enum class Kind : std::uint8_t { CaptionPanel, Panel, Button, Memo, Edit };
 
-struct ControlSpec {
+struct ControlEntry {
   Kind kind;
   const char* name;
   const char* parent;  // nullptr for the window itself
@@ -50,7 +50,7 @@ struct ControlSpec {
 };
 
 // The whole layout, in tab order: each control follows its parent.
-constexpr ControlSpec kControls[] = {
+constexpr ControlEntry kControls[] = {
     {Kind::CaptionPanel, "Panel1", nullptr, {24, 8, 513, 41}, "SYSTEME D'ANALYSE DES MALADIES"},
     {Kind::Button, "Button7", "Panel1", {16, 8, 65, 25}, "Auteur"},
     {Kind::Button, "Button6", "Panel1", {400, 8, 97, 25}, "Reference"},
@@ -72,7 +72,7 @@ constexpr ControlSpec kControls[] = {
     {Kind::Button, "suivante", nullptr, {448, 264, 81, 65}, "suivante"},
 };
 
-struct MenuItemSpec {
+struct MenuItemEntry {
   const char* name;
   std::string_view caption;
   void (TForm1::*handler)();
@@ -92,10 +92,10 @@ QFont FormFont() {
   return font;
 }
 
-QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
-  const QString text = FromWindows1252(spec.text);
+QWidget* MakeControl(const ControlEntry& entry, QWidget* parent) {
+  const QString text = FromWindows1252(entry.text);
   QWidget* control = nullptr;
-  switch (spec.kind) {
+  switch (entry.kind) {
     case Kind::CaptionPanel: {
       auto* panel = new QLabel(text, parent);
       panel->setAlignment(Qt::AlignCenter);
@@ -127,8 +127,8 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
       control = new QLineEdit(text, parent);
       break;
   }
-  control->setObjectName(spec.name);
-  control->setGeometry(spec.bounds);
+  control->setObjectName(entry.name);
+  control->setGeometry(entry.bounds);
   return control;
 }
 
@@ -147,9 +147,9 @@ TForm1::TForm1(ProgramState& state, Console& console, QWidget* parent)
 
 void TForm1::createControls() {
   QWidget* previous = nullptr;
-  for (const ControlSpec& spec : kControls) {
-    QWidget* parent = spec.parent ? findChild<QWidget*>(spec.parent) : this;
-    QWidget* control = MakeControl(spec, parent);
+  for (const ControlEntry& entry : kControls) {
+    QWidget* parent = entry.parent ? findChild<QWidget*>(entry.parent) : this;
+    QWidget* control = MakeControl(entry, parent);
     if (control->focusPolicy() & Qt::TabFocus) {
       if (previous) setTabOrder(previous, control);
       previous = control;
@@ -173,30 +173,30 @@ void TForm1::createControls() {
 }
 
 void TForm1::createMenus() {
-  const auto makeMenu = [this](const char* name, std::span<const MenuItemSpec> items) {
+  const auto makeMenu = [this](const char* name, std::span<const MenuItemEntry> items) {
     auto* menu = new QMenu(this);
     menu->setObjectName(name);
-    for (const MenuItemSpec& item : items) {
+    for (const MenuItemEntry& item : items) {
       QAction* action = menu->addAction(FromWindows1252(item.caption));
       action->setObjectName(item.name);
       connect(action, &QAction::triggered, this, item.handler);
     }
     return menu;
   };
-  const MenuItemSpec systemic[] = {
+  const MenuItemEntry systemic[] = {
       {"Partieducorps1", "Partie du corps", &TForm1::Partieducorps1Click},
       {"Typedeliaisons1", "Type de liaisons", &TForm1::Typedeliaisons1Click},
       {"Systmeconsidr1", "Syst\xE8me consid\xE9r\xE9", &TForm1::Systmeconsidr1Click},
       {"Recherche1", "Recherche", &TForm1::Recherche1Click},
   };
-  const MenuItemSpec byName[] = {
+  const MenuItemEntry byName[] = {
       {"Dfinitiondunom1",
        "D\xE9"
        "finition du nom",
        &TForm1::Dfinitiondunom1Click},
       {"Recherche2", "Recherche", &TForm1::Recherche2Click},
   };
-  const MenuItemSpec bySpelling[] = {
+  const MenuItemEntry bySpelling[] = {
       {"Dfinitiondescaractres1",
        "D\xE9"
        "finition des caract\xE8res",
