@@ -196,6 +196,17 @@ class WindowTest : public QObject {
     }
   }
 
+  void choosingAnItemOfTheOpenMenuRunsItsHandler() {
+    Click("Button4");
+    auto* menu = form_->findChild<QMenu*>("PopupMenu2");
+    QTRY_VERIFY(menu->isVisible());
+    auto* item = form_->findChild<QAction*>("Dfinitiondunom1");
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(Memo()->toPlainText(), QString::fromUtf8("Définissez le nom de la maladie"));
+    QVERIFY(state_->criteria.nameStartMode);
+  }
+
   void menuItemsListTheirChoices_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QStringList>("lines");
