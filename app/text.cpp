@@ -4,7 +4,6 @@
 #include <QList>
 #include <algorithm>  // std::find
 #include <array>
-#include <cstdint>  // char16_t
 
 namespace maladies {
 namespace {

@@ -20,6 +20,22 @@ constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';
 constexpr std::size_t kBlockSize = 64 * 1024;
 
+// The runtime's French text for a failed file operation with this errno.
+std::string IoMessage(int error) {
+  switch (error) {
+    case ENOENT:
+      return "Fichier introuvable";
+    case EACCES:
+    case EPERM:
+      return "Acc\xE8s au fichier refus\xE9";
+    case EMFILE:
+    case ENFILE:
+      return "Trop de fichiers ouverts";
+    default:
+      return "Erreur E/S " + std::to_string(error);
+  }
+}
+
 // Splits the byte stream into lines and lays each record into the image as it completes.
 class RecordWriter {
  public:
@@ -161,21 +177,6 @@ std::unique_ptr<DiseaseStore> ReadImage(ByteSource& source) {
 }
 
 }  // namespace
-
-std::string IoMessage(int error) {
-  switch (error) {
-    case ENOENT:
-      return "Fichier introuvable";
-    case EACCES:
-    case EPERM:
-      return "Acc\xE8s au fichier refus\xE9";
-    case EMFILE:
-    case ENFILE:
-      return "Trop de fichiers ouverts";
-    default:
-      return "Erreur E/S " + std::to_string(error);
-  }
-}
 
 void LoadDiseaseStream(DiseaseStore& store, ByteSource& source) { store = *ReadImage(source); }
 

@@ -6,7 +6,6 @@
 #include <cstddef>     // std::size_t
 #include <filesystem>  // std::filesystem::path
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "base/store.h"
@@ -32,8 +31,5 @@ void LoadDiseaseStream(DiseaseStore& store, ByteSource& source);
 // Opens, reads and closes the file. Only a regular file is read; anything else (a directory, a
 // FIFO, a device) is refused without being opened, so the window never blocks on it.
 void LoadDiseaseFile(DiseaseStore& store, const std::filesystem::path& path);
-
-// The runtime's French text for a failed file operation with this errno.
-std::string IoMessage(int error);
 
 }  // namespace maladies

@@ -60,7 +60,7 @@ class DiseaseStore {
     if (IsInStore(position)) cells_[CellIndex(position)] = byte;
   }
 
-  // Writes the end mark from this cell to the last one; a position beyond the store fills
+  // Writes the end mark from this cell to the last one; a position outside the store fills
   // nothing.
   void FillFrom(StorePosition position);
 
