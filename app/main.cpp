@@ -1,10 +1,12 @@
 // maladies: the console is this process's standard output; the window carries the commands.
+#include <unistd.h>  // STDOUT_FILENO
 #include <QApplication>
+
 #include <csignal>  // std::signal
 
 #include "app/program_state.h"
 #include "app/tform1.h"
-#include "search/console.h"
+#include "search/fd_console.h"
 
 int main(int argc, char* argv[]) {
   // A console piped into a program that has quit must not end this one.
@@ -12,7 +14,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   maladies::PrepareApplication();
   static maladies::ProgramState state;
-  maladies::StandardOutput console;
+  maladies::FdConsole console(STDOUT_FILENO);
   maladies::TForm1 Form1(state, console);
   Form1.show();
   return application.exec();

@@ -20,7 +20,7 @@ constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-// The runtime's French text for a failed file operation with this errno.
+// The message the error box shows for a failed file operation with this errno.
 std::string IoMessage(int error) {
   switch (error) {
     case ENOENT:
@@ -92,11 +92,12 @@ class RecordWriter {
     if (line.empty()) return;  // an empty line holds no record
     const std::size_t semicolon = line.find(';');
     if (semicolon == std::string_view::npos) {
-      throw DataError("Ligne " + std::to_string(line_number_) +
-                      " sans ';' dans ses 200 premiers caract\xE8res");
+      throw DataError("Ligne " + std::to_string(line_number_) + " sans ';' dans ses " +
+                      std::to_string(kLineReach) + " premiers caract\xE8res");
     }
     if (semicolon + 1 > image_.size() - written_) {
-      throw DataError("Base trop grande : plus de 650000 caract\xE8res");
+      throw DataError("Base trop grande : plus de " + std::to_string(kStoreCells) +
+                      " caract\xE8res");
     }
     std::copy_n(line.data(), semicolon + 1, image_.data() + written_);
     written_ += semicolon + 1;

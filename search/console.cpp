@@ -1,8 +1,5 @@
 #include "search/console.h"
 
-#include <unistd.h>  // write
-
-#include <cerrno>
 #include <charconv>  // std::to_chars
 
 namespace maladies {
@@ -36,19 +33,6 @@ void Console::Flush() {
   if (buffer_.empty()) return;
   Emit(buffer_);
   buffer_.clear();
-}
-
-void StandardOutput::Emit(std::string_view bytes) {
-  // A console that has gone away (a closed pipe) must not stop the command: what cannot be
-  // written is dropped.
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
 }
 
 }  // namespace maladies

@@ -33,12 +33,6 @@ class Console {
   std::string buffer_;
 };
 
-// The process's standard output.
-class StandardOutput final : public Console {
- protected:
-  void Emit(std::string_view bytes) override;
-};
-
 // Keeps everything written, for tests and tools.
 class StringConsole final : public Console {
  public:

@@ -22,10 +22,13 @@ constexpr std::array<std::string_view, 1> kNameCharactersChoices = {
     "D\xE9"
     "finition des caract\xE8res \xE0 retrouver"};
 
-void Select(SearchCriteria& criteria, bool bodyPart, bool linkType, bool system) {
-  criteria.selectBodyPart = bodyPart;
-  criteria.selectLinkType = linkType;
-  criteria.selectSystem = system;
+// Which code the next value sets; at most one at a time.
+enum class Selected : std::uint8_t { None, BodyPart, LinkType, System };
+
+void Select(SearchCriteria& criteria, Selected selected) {
+  criteria.selectBodyPart = selected == Selected::BodyPart;
+  criteria.selectLinkType = selected == Selected::LinkType;
+  criteria.selectSystem = selected == Selected::System;
 }
 
 // The value of a text that is exactly one digit from first to last, or -1.
@@ -47,21 +50,21 @@ void ResetCriteria(SearchCriteria& criteria) {
 std::span<const std::string_view> ChooseCriterion(SearchCriteria& criteria, Choice choice) {
   switch (choice) {
     case Choice::BodyPart:
-      Select(criteria, true, false, false);
+      Select(criteria, Selected::BodyPart);
       return kBodyPartChoices;
     case Choice::LinkType:
-      Select(criteria, false, true, false);
+      Select(criteria, Selected::LinkType);
       return kLinkTypeChoices;
     case Choice::System:
-      Select(criteria, false, false, true);
+      Select(criteria, Selected::System);
       return kSystemChoices;
     case Choice::NameStart:
-      Select(criteria, false, false, false);
+      Select(criteria, Selected::None);
       criteria.nameStartMode = true;
       criteria.nameCharactersMode = false;
       return kNameStartChoices;
     case Choice::NameCharacters:
-      Select(criteria, false, false, false);
+      Select(criteria, Selected::None);
       criteria.nameStartMode = false;
       criteria.nameCharactersMode = true;
       return kNameCharactersChoices;

@@ -10,7 +10,7 @@
 namespace maladies {
 namespace {
 
-// The runtime's text for a code that is not a digit. A control character, such as the 0 of a
+// The message for a code that is not a digit. A control character, such as the 0 of a
 // store never loaded, would be invisible in the box, so it is shown by its code.
 [[noreturn]] void ThrowNotADigit(char cell) {
   const auto byte = static_cast<unsigned char>(cell);

@@ -4,34 +4,53 @@
 #include <gtest/gtest.h>
 #include <unistd.h>  // getpid
 
+#include <algorithm>  // std::min
+#include <cstring>    // std::memcpy
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "base/loader.h"
 #include "base/store.h"
 
 namespace maladies::testing_support {
 
-class TextSource final : public ByteSource {
+// Hands out its text in blocks of a fixed size, failing at one block if asked to, so that a
+// test sees the loader across every block boundary and on a read that fails midway.
+class StringSource final : public ByteSource {
  public:
-  explicit TextSource(std::string_view text) : text_(text) {}
+  explicit StringSource(std::string text, std::size_t block = std::size_t{1} << 16,
+                        std::optional<std::size_t> failing = {})
+      : text_(std::move(text)), block_(block), failing_(failing) {}
+
   std::size_t ReadSome(std::span<char> buffer) override {
-    const std::size_t count = text_.copy(buffer.data(), buffer.size());
-    text_.remove_prefix(count);
+    if (failing_ && blocks_ == *failing_) throw IoError("Erreur E/S 5");
+    ++blocks_;
+    const std::size_t count = std::min({block_, buffer.size(), text_.size() - offset_});
+    std::memcpy(buffer.data(), text_.data() + offset_, count);
+    offset_ += count;
     return count;
   }
 
+  std::size_t blocks() const { return blocks_; }
+
  private:
-  std::string_view text_;
+  std::string text_;
+  std::size_t block_;
+  std::optional<std::size_t> failing_;
+  std::size_t offset_ = 0;
+  std::size_t blocks_ = 0;
 };
 
 // A store loaded from the text of a data file.
-inline std::unique_ptr<DiseaseStore> StoreOf(std::string_view file) {
+inline std::unique_ptr<DiseaseStore> StoreOf(std::string_view file,
+                                             std::size_t block = std::size_t{1} << 16) {
   auto store = std::make_unique<DiseaseStore>();
-  TextSource source(file);
+  StringSource source(std::string(file), block);
   LoadDiseaseStream(*store, source);
   return store;
 }

@@ -25,37 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Hands out its text in blocks of a fixed size, failing at one block if asked to.
-class StringSource final : public ByteSource {
- public:
-  StringSource(std::string text, std::size_t block, std::optional<std::size_t> failing = {})
-      : text_(std::move(text)), block_(block), failing_(failing) {}
-
-  std::size_t ReadSome(std::span<char> buffer) override {
-    if (failing_ && blocks_ == *failing_) throw IoError("Erreur E/S 5");
-    ++blocks_;
-    const std::size_t count = std::min({block_, buffer.size(), text_.size() - offset_});
-    std::memcpy(buffer.data(), text_.data() + offset_, count);
-    offset_ += count;
-    return count;
-  }
-
-  std::size_t blocks() const { return blocks_; }
-
- private:
-  std::string text_;
-  std::size_t block_;
-  std::optional<std::size_t> failing_;
-  std::size_t offset_ = 0;
-  std::size_t blocks_ = 0;
-};
-
-std::unique_ptr<DiseaseStore> Load(const std::string& text, std::size_t block = 1 << 16) {
-  auto store = std::make_unique<DiseaseStore>();
-  StringSource source(text, block);
-  LoadDiseaseStream(*store, source);
-  return store;
-}
+using testing_support::StoreOf;
+using testing_support::StringSource;
 
 // The records at the start of the store: everything before the end marks that fill the rest.
 std::string Stream(const DiseaseStore& store) {
@@ -66,7 +37,7 @@ std::string Stream(const DiseaseStore& store) {
 }
 
 // A store with content of its own, to see that a failed load leaves it alone.
-std::unique_ptr<DiseaseStore> Earlier() { return Load("4203EARLIER;\r\n3112RECORDS;\r\n"); }
+std::unique_ptr<DiseaseStore> Earlier() { return StoreOf("4203EARLIER;\r\n3112RECORDS;\r\n"); }
 
 const std::string kLong250(250, 'x');
 
@@ -111,7 +82,7 @@ class LoaderStreamTest : public testing::TestWithParam<std::tuple<StreamCase, st
 
 TEST_P(LoaderStreamTest, GivesTheStreamThenEndMarks) {
   const auto& [stream_case, block] = GetParam();
-  EXPECT_EQ(Stream(*Load(stream_case.file, block)), stream_case.stream) << stream_case.what;
+  EXPECT_EQ(Stream(*StoreOf(stream_case.file, block)), stream_case.stream) << stream_case.what;
 }
 
 // Line ends and the 200-character reach must not depend on where a block ends.
@@ -162,7 +133,7 @@ std::string FullBase() {
 }
 
 TEST(LoaderTest, ABaseFillingEveryCellLoadsWithoutEndMark) {
-  const auto store = Load(FullBase());
+  const auto store = StoreOf(FullBase());
   EXPECT_EQ(store->Read({kStoreRows, 100}), ';');
   EXPECT_EQ(store->Read({kStoreRows, 99}), 'A');
   EXPECT_EQ(store->Read({kStoreRows + 1, 1}), EndMark);
@@ -200,10 +171,10 @@ TEST(LoaderTest, AReadErrorAtAnyBlockKeepsTheStore) {
 
 TEST(LoaderTest, AReloadReplacesAllOfALongerEarlierLoad) {
   const std::string shorter = "2313ANGINE;\r\n";
-  auto store = Load("1213GRIPPE AVIAIRE;\r\n4252ARTHROSE;\r\n");
+  auto store = StoreOf("1213GRIPPE AVIAIRE;\r\n4252ARTHROSE;\r\n");
   StringSource again(shorter, 1 << 16);
   LoadDiseaseStream(*store, again);
-  EXPECT_EQ(store->cells(), Load(shorter)->cells());
+  EXPECT_EQ(store->cells(), StoreOf(shorter)->cells());
   StringSource twice(shorter, 1 << 16);
   LoadDiseaseStream(*store, twice);
   EXPECT_EQ(Stream(*store), "2313ANGINE;");

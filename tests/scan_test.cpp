@@ -20,6 +20,17 @@ using testing_support::Report;
 using testing_support::StoreOf;
 using testing_support::Trace;
 
+// The report of the record 1213GRIPPE;, written out in full rather than through Report(), so it
+// also checks that helper.
+const std::string kGrippeReport = Lines(31) +
+                                  "La partie du corps malade comprend la tete\n"
+                                  "Le mode principal de la maladie provient des fonctionnalites "
+                                  "des organes\n"
+                                  "Le systeme nerveux est attaque par cette maladie\n"
+                                  "Denomination de la maladie : \n"
+                                  "GRIPPE;\n" +
+                                  Lines(11);
+
 class ScanTest : public testing::Test {
  protected:
   ScanTest() { ResetCriteria(criteria_); }
@@ -70,13 +81,7 @@ TEST_F(ScanTest, TheTypicalRoadReportsEachMatchThenTheEndOfTheData) {
             "GRIPPE;\n"
             "orthographe maladie faite\n"
             "impression\n" +
-                Lines(31) +
-                "La partie du corps malade comprend la tete\n"
-                "Le mode principal de la maladie provient des fonctionnalites des organes\n"
-                "Le systeme nerveux est attaque par cette maladie\n"
-                "Denomination de la maladie : \n"
-                "GRIPPE;\n" +
-                Lines(11));
+                kGrippeReport);
   EXPECT_EQ(scan_.recordNumber, 2);
   EXPECT_EQ(scan_.ScanCursor, (StorePosition{1, 12}));
 
@@ -94,12 +99,8 @@ TEST_F(ScanTest, TheTypicalRoadReportsEachMatchThenTheEndOfTheData) {
 TEST_F(ScanTest, TheStartOfANameFindsEachDiseaseThatBeginsWithIt) {
   Load("2313ANGINE;\r\n1213GRIPPE;\r\n3021GRIPPE AVIAIRE;\r\n4150ARTHROSE;\r\n");
   criteria_.nameText = "GRI";
-  EXPECT_EQ(Search(), "Un instant, je cherche\n" + Trace(1, "ANGINE;") + Trace(2, "GRIPPE;") +
-                          Report("La partie du corps malade comprend la tete\n"
-                                 "Le mode principal de la maladie provient des fonctionnalites des "
-                                 "organes\n"
-                                 "Le systeme nerveux est attaque par cette maladie\n",
-                                 "GRIPPE;"));
+  EXPECT_EQ(Search(),
+            "Un instant, je cherche\n" + Trace(1, "ANGINE;") + Trace(2, "GRIPPE;") + kGrippeReport);
   EXPECT_EQ(Next(), Trace(3, "GRIPPE AVIAIRE;") +
                         Report("La partie du corps malade comprend le buste\n"
                                "Le mode principal de la maladie provient d'un interface\n"
@@ -206,12 +207,7 @@ TEST_F(ScanTest, SuivanteRestsOnceTheRecordNumberReaches20000) {
 
 TEST_F(ScanTest, SuivanteBeforeAnySearchStartsAtTheFirstRecord) {
   Load("1213GRIPPE;\r\n");
-  EXPECT_EQ(Next(), Trace(1, "GRIPPE;") +
-                        Report("La partie du corps malade comprend la tete\n"
-                               "Le mode principal de la maladie provient des fonctionnalites des "
-                               "organes\n"
-                               "Le systeme nerveux est attaque par cette maladie\n",
-                               "GRIPPE;"));
+  EXPECT_EQ(Next(), Trace(1, "GRIPPE;") + kGrippeReport);
 }
 
 TEST_F(ScanTest, BeforeAnyInitialisationTheFirstCellFails) {
