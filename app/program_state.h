@@ -2,6 +2,9 @@
 // to the window; tests make their own.
 #pragma once
 
+#include <filesystem>
+
+#include "base/loader.h"
 #include "base/store.h"
 #include "search/count.h"
 #include "search/criteria.h"
@@ -14,6 +17,9 @@ struct ProgramState {
   SearchCriteria criteria;
   ScanState scan;
   CountState count;
+  // The base that the initialisation reads: enr_mal_0.txt in the current directory unless the
+  // command line names another.
+  std::filesystem::path dataFile{kDataFileName};
 };
 
 }  // namespace maladies

@@ -273,7 +273,7 @@ void TForm1::Button7Click() { showInformation(kAuthorCredit); }
 void TForm1::Button6Click() { showInformation(kReferenceText); }
 
 void TForm1::Button1Click() {
-  runCommand([this] { Initialise(state_.store, state_.criteria, console_); });
+  runCommand([this] { Initialise(state_.store, state_.criteria, console_, state_.dataFile); });
 }
 
 void TForm1::rsys() { PopupMenu1->popup(kPopupPoint); }
