@@ -2,15 +2,18 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
+#include <QRegularExpression>
 #include <QStyleFactory>
+#include <QValidator>
 #include <QWindow>
+#include <algorithm>  // std::max
 #include <exception>
 #include <optional>
 
@@ -39,45 +42,6 @@ constexpr QRect kFormBounds(205, 121, 544, 371);
 constexpr QPoint kPopupPoint(500, 320);
 constexpr int kFontPixels = 11;
 
-enum class Kind : std::uint8_t { CaptionPanel, Panel, Button, Memo, Edit };
-
-struct ControlEntry {
-  Kind kind;
-  const char* name;
-  const char* parent;  // nullptr for the window itself
-  QRect bounds;        // inside the parent
-  std::string_view text;
-};
-
-// The whole layout, in tab order: each control follows its parent.
-constexpr ControlEntry kControls[] = {
-    {Kind::CaptionPanel, "Panel1", nullptr, {24, 8, 513, 41}, "SYSTEME D'ANALYSE DES MALADIES"},
-    {Kind::Button, "Button7", "Panel1", {16, 8, 65, 25}, "Auteur"},
-    {Kind::Button, "Button6", "Panel1", {400, 8, 97, 25}, "Reference"},
-    {Kind::Panel, "Panel2", nullptr, {16, 56, 513, 97}, ""},
-    {Kind::Button,
-     "Button1",
-     "Panel2",
-     {152, 8, 193, 17},
-     "Initialisation du programme (une fois)"},
-    {Kind::Button, "Button2", "Panel2", {8, 32, 153, 25}, "Recherche syst\xE9mique"},
-    {Kind::Button, "Button3", "Panel2", {336, 32, 177, 25}, "Recherche par orthographe"},
-    {Kind::Button, "Button4", "Panel2", {168, 32, 153, 15}, "Recherche par nom"},
-    {Kind::Button, "Button8", "Panel2", {168, 56, 153, 17}, "Nombre d'actions maladies"},
-    {Kind::Button, "Button9", "Panel2", {168, 80, 153, 17}, "Nombre maladies"},
-    {Kind::Panel, "Panel3", nullptr, {96, 160, 337, 177}, ""},
-    {Kind::Memo, "Memo1", "Panel3", {8, 56, 321, 81}, "Choix possibles"},
-    {Kind::Edit, "Donnee", "Panel3", {8, 128, 321, 21}, "Donnee"},
-    {Kind::Button, "Button5", nullptr, {8, 264, 81, 65}, "Valeur choisie"},
-    {Kind::Button, "suivante", nullptr, {448, 264, 81, 65}, "suivante"},
-};
-
-struct MenuItemEntry {
-  const char* name;
-  std::string_view caption;
-  void (TForm1::*handler)();
-};
-
 QFont FormFont() {
   // Where "MS Sans Serif" is missing, Liberation Sans is close to its widths; Debian's default
   // DejaVu Sans is too wide for the captions to fit their buttons.
@@ -92,45 +56,41 @@ QFont FormFont() {
   return font;
 }
 
-QWidget* MakeControl(const ControlEntry& entry, QWidget* parent) {
-  const QString text = FromWindows1252(entry.text);
-  QWidget* control = nullptr;
-  switch (entry.kind) {
-    case Kind::CaptionPanel: {
-      auto* panel = new QLabel(text, parent);
-      panel->setAlignment(Qt::AlignCenter);
-      panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-      control = panel;
-      break;
+// A one-line field: a pasted text keeps its first line only. A copied name often brings its line
+// end, which would then match no record and split the console echo over two lines. The cursor
+// after an edit stands at the end of what was inserted, so only that part is cut.
+class OneLineValidator final : public QValidator {
+ public:
+  using QValidator::QValidator;
+
+  State validate(QString& input, int& position) const override {
+    static const QRegularExpression lineBreak("[\\r\\n\\x{2028}\\x{2029}]");
+    const qsizetype cut = input.indexOf(lineBreak);
+    if (cut >= 0) {
+      const qsizetype end = std::max<qsizetype>(position, cut);
+      input.remove(cut, end - cut);
+      input.remove(lineBreak);  // a break after the cursor cannot come from this edit, but must go
+      position = static_cast<int>(cut);
     }
-    case Kind::Panel: {
-      auto* panel = new QFrame(parent);
-      panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-      control = panel;
-      break;
-    }
-    case Kind::Button: {
-      auto* button = new QPushButton(text, parent);
-      button->setAutoDefault(false);
-      control = button;
-      break;
-    }
-    case Kind::Memo: {
-      auto* memo = new QPlainTextEdit(parent);
-      memo->setReadOnly(true);
-      memo->setTabChangesFocus(true);
-      memo->appendPlainText(text);
-      control = memo;
-      break;
-    }
-    case Kind::Edit:
-      control = new QLineEdit(text, parent);
-      break;
+    return Acceptable;
   }
-  control->setObjectName(entry.name);
-  control->setGeometry(entry.bounds);
-  return control;
-}
+};
+
+// Return on a focused button clicks it, as Space does, as on the desktop this window comes from.
+class CommandButton final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat()) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
 
 }  // namespace
 
@@ -141,92 +101,116 @@ TForm1::TForm1(ProgramState& state, Console& console, QWidget* parent)
   setFont(FormFont());
   createControls();
   createMenus();
-  connectCommands();
   fitOuterBounds();
 }
 
+// The whole layout, in tab order: Qt chains the focus in the order the controls are made.
 void TForm1::createControls() {
-  QWidget* previous = nullptr;
-  for (const ControlEntry& entry : kControls) {
-    QWidget* parent = entry.parent ? findChild<QWidget*>(entry.parent) : this;
-    QWidget* control = MakeControl(entry, parent);
-    if (control->focusPolicy() & Qt::TabFocus) {
-      if (previous) setTabOrder(previous, control);
-      previous = control;
-    }
-  }
-  Panel1 = findChild<QLabel*>("Panel1");
-  Panel2 = findChild<QFrame*>("Panel2");
-  Panel3 = findChild<QFrame*>("Panel3");
-  Button1 = findChild<QPushButton*>("Button1");
-  Button2 = findChild<QPushButton*>("Button2");
-  Button3 = findChild<QPushButton*>("Button3");
-  Button4 = findChild<QPushButton*>("Button4");
-  Memo1 = findChild<QPlainTextEdit*>("Memo1");
-  Donnee = findChild<QLineEdit*>("Donnee");
-  Button5 = findChild<QPushButton*>("Button5");
-  suivante = findChild<QPushButton*>("suivante");
-  Button7 = findChild<QPushButton*>("Button7");
-  Button6 = findChild<QPushButton*>("Button6");
-  Button8 = findChild<QPushButton*>("Button8");
-  Button9 = findChild<QPushButton*>("Button9");
+  Panel1 = addCaptionPanel(this, "Panel1", {24, 8, 513, 41}, "SYSTEME D'ANALYSE DES MALADIES");
+  Button7 = addButton(Panel1, "Button7", {16, 8, 65, 25}, "Auteur", &TForm1::Button7Click);
+  Button6 = addButton(Panel1, "Button6", {400, 8, 97, 25}, "Reference", &TForm1::Button6Click);
+  Panel2 = addPanel(this, "Panel2", {16, 56, 513, 97});
+  Button1 = addButton(Panel2, "Button1", {152, 8, 193, 17},
+                      "Initialisation du programme (une fois)", &TForm1::Button1Click);
+  Button2 =
+      addButton(Panel2, "Button2", {8, 32, 153, 25}, "Recherche syst\xE9mique", &TForm1::rsys);
+  Button3 = addButton(Panel2, "Button3", {336, 32, 177, 25}, "Recherche par orthographe",
+                      &TForm1::Button3Click);
+  Button4 =
+      addButton(Panel2, "Button4", {168, 32, 153, 15}, "Recherche par nom", &TForm1::Button4Click);
+  Button8 = addButton(Panel2, "Button8", {168, 56, 153, 17}, "Nombre d'actions maladies",
+                      &TForm1::Button8Click);
+  Button9 =
+      addButton(Panel2, "Button9", {168, 80, 153, 17}, "Nombre maladies", &TForm1::Button9Click);
+  Panel3 = addPanel(this, "Panel3", {96, 160, 337, 177});
+  Memo1 = addMemo(Panel3, "Memo1", {8, 56, 321, 81}, "Choix possibles");
+  Donnee = addEdit(Panel3, "Donnee", {8, 128, 321, 21}, "Donnee");
+  Button5 = addButton(this, "Button5", {8, 264, 81, 65}, "Valeur choisie", &TForm1::Button5Click);
+  suivante = addButton(this, "suivante", {448, 264, 81, 65}, "suivante", &TForm1::suivanteClick);
 }
 
 void TForm1::createMenus() {
-  const auto makeMenu = [this](const char* name, std::span<const MenuItemEntry> items) {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(name);
-    for (const MenuItemEntry& item : items) {
-      QAction* action = menu->addAction(FromWindows1252(item.caption));
-      action->setObjectName(item.name);
-      connect(action, &QAction::triggered, this, item.handler);
-    }
-    return menu;
-  };
-  const MenuItemEntry systemic[] = {
-      {"Partieducorps1", "Partie du corps", &TForm1::Partieducorps1Click},
-      {"Typedeliaisons1", "Type de liaisons", &TForm1::Typedeliaisons1Click},
-      {"Systmeconsidr1", "Syst\xE8me consid\xE9r\xE9", &TForm1::Systmeconsidr1Click},
-      {"Recherche1", "Recherche", &TForm1::Recherche1Click},
-  };
-  const MenuItemEntry byName[] = {
-      {"Dfinitiondunom1",
-       "D\xE9"
-       "finition du nom",
-       &TForm1::Dfinitiondunom1Click},
-      {"Recherche2", "Recherche", &TForm1::Recherche2Click},
-  };
-  const MenuItemEntry bySpelling[] = {
-      {"Dfinitiondescaractres1",
-       "D\xE9"
-       "finition des caract\xE8res",
-       &TForm1::Dfinitiondescaractres1Click},
-      {"Recherche3", "Recherche", &TForm1::Recherche3Click},
-  };
-  PopupMenu1 = makeMenu("PopupMenu1", systemic);
-  PopupMenu2 = makeMenu("PopupMenu2", byName);
-  PopupMenu3 = makeMenu("PopupMenu3", bySpelling);
-  Partieducorps1 = PopupMenu1->findChild<QAction*>("Partieducorps1");
-  Typedeliaisons1 = PopupMenu1->findChild<QAction*>("Typedeliaisons1");
-  Systmeconsidr1 = PopupMenu1->findChild<QAction*>("Systmeconsidr1");
-  Recherche1 = PopupMenu1->findChild<QAction*>("Recherche1");
-  Dfinitiondunom1 = PopupMenu2->findChild<QAction*>("Dfinitiondunom1");
-  Recherche2 = PopupMenu2->findChild<QAction*>("Recherche2");
-  Dfinitiondescaractres1 = PopupMenu3->findChild<QAction*>("Dfinitiondescaractres1");
-  Recherche3 = PopupMenu3->findChild<QAction*>("Recherche3");
+  PopupMenu1 = addMenu("PopupMenu1");
+  Partieducorps1 =
+      addItem(PopupMenu1, "Partieducorps1", "Partie du corps", &TForm1::Partieducorps1Click);
+  Typedeliaisons1 =
+      addItem(PopupMenu1, "Typedeliaisons1", "Type de liaisons", &TForm1::Typedeliaisons1Click);
+  Systmeconsidr1 = addItem(PopupMenu1, "Systmeconsidr1", "Syst\xE8me consid\xE9r\xE9",
+                           &TForm1::Systmeconsidr1Click);
+  Recherche1 = addItem(PopupMenu1, "Recherche1", "Recherche", &TForm1::Recherche1Click);
+  PopupMenu2 = addMenu("PopupMenu2");
+  Dfinitiondunom1 = addItem(PopupMenu2, "Dfinitiondunom1",
+                            "D\xE9"
+                            "finition du nom",
+                            &TForm1::Dfinitiondunom1Click);
+  Recherche2 = addItem(PopupMenu2, "Recherche2", "Recherche", &TForm1::Recherche2Click);
+  PopupMenu3 = addMenu("PopupMenu3");
+  Dfinitiondescaractres1 = addItem(PopupMenu3, "Dfinitiondescaractres1",
+                                   "D\xE9"
+                                   "finition des caract\xE8res",
+                                   &TForm1::Dfinitiondescaractres1Click);
+  Recherche3 = addItem(PopupMenu3, "Recherche3", "Recherche", &TForm1::Recherche3Click);
 }
 
-void TForm1::connectCommands() {
-  connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-  connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &TForm1::rsys);
-  connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-  connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-  connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-  connect(suivante, &QPushButton::clicked, this, &TForm1::suivanteClick);
-  connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
-  connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
+template <typename Control>
+Control* TForm1::place(Control* control, const char* name, const QRect& bounds) {
+  control->setObjectName(name);
+  control->setGeometry(bounds);
+  return control;
+}
+
+QLabel* TForm1::addCaptionPanel(QWidget* parent, const char* name, const QRect& bounds,
+                                std::string_view caption) {
+  auto* panel = place(new QLabel(FromWindows1252(caption), parent), name, bounds);
+  panel->setAlignment(Qt::AlignCenter);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  return panel;
+}
+
+QFrame* TForm1::addPanel(QWidget* parent, const char* name, const QRect& bounds) {
+  auto* panel = place(new QFrame(parent), name, bounds);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  return panel;
+}
+
+QPushButton* TForm1::addButton(QWidget* parent, const char* name, const QRect& bounds,
+                               std::string_view caption, void (TForm1::*command)()) {
+  QPushButton* button = place(new CommandButton(FromWindows1252(caption), parent), name, bounds);
+  // Outside a dialog no button is the default one; Return is handled by CommandButton.
+  button->setAutoDefault(false);
+  connect(button, &QPushButton::clicked, this, command);
+  return button;
+}
+
+QPlainTextEdit* TForm1::addMemo(QWidget* parent, const char* name, const QRect& bounds,
+                                std::string_view line) {
+  auto* memo = place(new QPlainTextEdit(parent), name, bounds);
+  // It lists choices and totals; typing there would do nothing.
+  memo->setReadOnly(true);
+  memo->setTabChangesFocus(true);
+  memo->appendPlainText(FromWindows1252(line));
+  return memo;
+}
+
+QLineEdit* TForm1::addEdit(QWidget* parent, const char* name, const QRect& bounds,
+                           std::string_view text) {
+  auto* edit = place(new QLineEdit(FromWindows1252(text), parent), name, bounds);
+  edit->setValidator(new OneLineValidator(edit));
+  return edit;
+}
+
+QMenu* TForm1::addMenu(const char* name) {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(name);
+  return menu;
+}
+
+QAction* TForm1::addItem(QMenu* menu, const char* name, std::string_view caption,
+                         void (TForm1::*command)()) {
+  QAction* item = menu->addAction(FromWindows1252(caption));
+  item->setObjectName(name);
+  connect(item, &QAction::triggered, this, command);
+  return item;
 }
 
 // The bounds name the outer edge of the window; a window manager adds its frame around the
@@ -245,21 +229,32 @@ void TForm1::moveEvent(QMoveEvent* event) {
   fitOuterBounds();
 }
 
-void TForm1::runCommand(const std::function<void()>& command) {
+void TForm1::runCommand(const std::function<void()>& command,
+                        const std::function<void()>& showResult) {
   try {
     command();
   } catch (const std::exception& failure) {
+    if (showResult) showResult();
     console_.Flush();
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                     FromWindows1252(WithFullStop(failure.what())), QMessageBox::Ok, this);
     box.exec();
+    return;
   }
+  if (showResult) showResult();
   console_.Flush();
 }
 
 void TForm1::showLines(std::span<const std::string_view> lines) {
   Memo1->clear();
   for (const std::string_view line : lines) Memo1->appendPlainText(FromWindows1252(line));
+}
+
+// A count that failed before its first total leaves Memo1 as it was.
+void TForm1::showLines(const std::optional<std::string>& line) {
+  if (!line) return;
+  const std::string_view lines[] = {*line};
+  showLines(lines);
 }
 
 void TForm1::showInformation(std::string_view text) {
@@ -306,20 +301,11 @@ void TForm1::suivanteClick() {
 }
 
 void TForm1::count(CountKind kind) {
-  runCommand([this, kind] {
-    // The window does not repaint during a pass, so only the last total written is shown; it is
-    // shown on a failure too, before the error box.
-    std::optional<std::int32_t> total;
-    const auto show = qScopeGuard([&] {
-      if (total) {
-        const std::string line = TotalLine(kind, *total);
-        const std::string_view lines[] = {line};
-        showLines(lines);
-      }
-    });
-    CountMatches(kind, state_.store, state_.criteria, state_.scan, state_.count, console_,
-                 [&total](std::int32_t value) { total = value; });
-  });
+  runCommand(
+      [this, kind] {
+        CountMatches(kind, state_.store, state_.criteria, state_.scan, state_.count, console_);
+      },
+      [this, kind] { showLines(ShownTotal(kind, state_.count)); });
 }
 
 void TForm1::Button8Click() { count(CountKind::ActionLines); }

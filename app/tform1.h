@@ -7,7 +7,9 @@
 #include <QWidget>
 #include <cstdint>  // std::uint8_t
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 class QAction;
@@ -17,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QRect;
 
 namespace maladies {
 
@@ -61,16 +64,34 @@ class TForm1 : public QWidget {
  private:
   void createControls();
   void createMenus();
-  void connectCommands();
   void fitOuterBounds();
 
-  // Every command goes through here: its console output is flushed when it ends, and a failure
-  // is shown in the error box, after the console has been flushed.
-  void runCommand(const std::function<void()>& command);
+  // Each control is made once, typed, with its objectName, its bounds inside its parent, its
+  // caption and, for a button or a menu item, its command.
+  template <typename Control>
+  static Control* place(Control* control, const char* name, const QRect& bounds);
+  QLabel* addCaptionPanel(QWidget* parent, const char* name, const QRect& bounds,
+                          std::string_view caption);
+  QFrame* addPanel(QWidget* parent, const char* name, const QRect& bounds);
+  QPushButton* addButton(QWidget* parent, const char* name, const QRect& bounds,
+                         std::string_view caption, void (TForm1::*command)());
+  QPlainTextEdit* addMemo(QWidget* parent, const char* name, const QRect& bounds,
+                          std::string_view line);
+  QLineEdit* addEdit(QWidget* parent, const char* name, const QRect& bounds, std::string_view text);
+  QMenu* addMenu(const char* name);
+  QAction* addItem(QMenu* menu, const char* name, std::string_view caption,
+                   void (TForm1::*command)());
+
+  // Every command that calls the core goes through here: showResult (if any) runs after it,
+  // whether it returned or failed; then the console is flushed, and only then does a failure
+  // show the error box.
+  void runCommand(const std::function<void()>& command,
+                  const std::function<void()>& showResult = {});
   void choose(Choice choice);
   void search();
   void count(CountKind kind);
   void showLines(std::span<const std::string_view> lines);
+  void showLines(const std::optional<std::string>& line);
   void showInformation(std::string_view text);
 
   ProgramState& state_;

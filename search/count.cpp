@@ -33,18 +33,22 @@ std::string TotalLine(CountKind kind, std::int32_t total) {
   return line;
 }
 
+std::optional<std::string> ShownTotal(CountKind kind, const CountState& count) {
+  if (!count.totalShown) return std::nullopt;
+  return TotalLine(kind, count.matchCount);
+}
+
 void CountMatches(CountKind kind, const DiseaseStore& store, const SearchCriteria& criteria,
-                  ScanState& scan, CountState& count, Console& console,
-                  const std::function<void(std::int32_t)>& showTotal) {
+                  ScanState& scan, CountState& count, Console& console) {
   count.matchCount = 0;
   count.lastName.clear();
+  count.totalShown = false;
   StartSearch(store, criteria, scan, console);
   CountCurrent(kind, scan.CurrentRecord, count);
-  showTotal(count.matchCount);
+  count.totalShown = true;
   while (scan.CurrentRecord.bodyPart != 0) {
     ScanToNextMatch(store, criteria, scan, console);
     CountCurrent(kind, scan.CurrentRecord, count);
-    showTotal(count.matchCount);
   }
 }
 

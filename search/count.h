@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>  // std::int32_t
-#include <functional>
+#include <optional>
 #include <string>
 
 namespace maladies {
@@ -19,15 +19,20 @@ enum class CountKind : std::uint8_t { ActionLines, Diseases };
 struct CountState {
   std::int32_t matchCount = 0;
   std::string lastName;  // the name of the last disease counted
+  // False while a pass has shown no total yet: when its very first search fails, Memo1 keeps
+  // what it held.
+  bool totalShown = false;
 };
 
 // The line of Memo1 that shows a total, such as "3 maladies sélectionnées".
 std::string TotalLine(CountKind kind, std::int32_t total);
 
+// The total Memo1 shows once a pass has ended or failed: the last one it reached, if any.
+std::optional<std::string> ShownTotal(CountKind kind, const CountState& count);
+
 // Runs a pass from the first record to the end of the data, or to a match whose body-part code
-// is 0. The running total goes to showTotal after the first search and after every match.
+// is 0, keeping the running total in count after the first search and after every match.
 void CountMatches(CountKind kind, const DiseaseStore& store, const SearchCriteria& criteria,
-                  ScanState& scan, CountState& count, Console& console,
-                  const std::function<void(std::int32_t)>& showTotal);
+                  ScanState& scan, CountState& count, Console& console);
 
 }  // namespace maladies

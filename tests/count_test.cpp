@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,18 +24,17 @@ class CountTest : public testing::Test {
  protected:
   CountTest() { ResetCriteria(criteria_); }
 
-  // Runs the command; returns every total it showed, in order.
-  std::vector<std::int32_t> Count(CountKind kind) {
-    std::vector<std::int32_t> shown;
+  // Runs the command; returns the total it leaves for Memo1, if any.
+  std::optional<std::int32_t> Count(CountKind kind) {
     console_ = std::make_unique<StringConsole>();
     try {
-      CountMatches(kind, *store_, criteria_, scan_, count_, *console_,
-                   [&shown](std::int32_t total) { shown.push_back(total); });
+      CountMatches(kind, *store_, criteria_, scan_, count_, *console_);
     } catch (const ConversionError& error) {
       failure_ = error.what();
     }
     console_->Flush();
-    return shown;
+    if (!count_.totalShown) return std::nullopt;
+    return count_.matchCount;
   }
 
   std::unique_ptr<DiseaseStore> store_ = std::make_unique<DiseaseStore>();
@@ -47,9 +47,8 @@ class CountTest : public testing::Test {
 
 TEST_F(CountTest, AReturningNameCountsAsAnotherDisease) {
   store_ = StoreOf("1213A;\r\n3211A;\r\n2021B;\r\n4150A;\r\n");
-  using Totals = std::vector<std::int32_t>;
-  EXPECT_EQ(Count(CountKind::ActionLines), (Totals{1, 2, 3, 4, 4}));
-  EXPECT_EQ(Count(CountKind::Diseases), (Totals{1, 1, 2, 3, 3}));
+  EXPECT_EQ(Count(CountKind::ActionLines), 4);
+  EXPECT_EQ(Count(CountKind::Diseases), 3);
   EXPECT_EQ(count_.matchCount, 3);
   EXPECT_EQ(count_.lastName, "A;");
   // The pass ended on the end of the data: suivante repeats it.
@@ -77,7 +76,10 @@ TEST_F(CountTest, TheConsoleHoldsWhatSuivanteWouldHaveWritten) {
 TEST_F(CountTest, NoMatchShowsZero) {
   store_ = StoreOf("1213GRIPPE;\r\n2313ANGINE;\r\n");
   criteria_.nameText = "ZONA";
-  EXPECT_EQ(Count(CountKind::Diseases), std::vector<std::int32_t>{0});
+  EXPECT_EQ(Count(CountKind::Diseases), 0);
+  EXPECT_EQ(ShownTotal(CountKind::Diseases, count_),
+            "0 maladies s\xE9lectionn\xE9"
+            "es");
   EXPECT_EQ(console_->text(),
             "Un instant, je cherche\n" + Trace(1, "GRIPPE;") + Trace(2, "ANGINE;") + EndOfData(3));
   EXPECT_EQ(TotalLine(CountKind::ActionLines, 0),
@@ -93,7 +95,7 @@ TEST_F(CountTest, NoMatchShowsZero) {
 
 TEST_F(CountTest, ABodyPartZeroEndsThePassUncounted) {
   store_ = StoreOf("1213A;\r\n0213ZERO;\r\n1213B;\r\n");
-  EXPECT_EQ(Count(CountKind::ActionLines), (std::vector<std::int32_t>{1, 1}));
+  EXPECT_EQ(Count(CountKind::ActionLines), 1);
   EXPECT_EQ(scan_.CurrentRecord.name, "ZERO;");
   // The scan stands after the zero record: suivante goes on with the records that follow.
   StringConsole console;
@@ -106,20 +108,25 @@ TEST_F(CountTest, AFullPassStopsAtRecord6301) {
   std::string file;
   for (int i = 0; i < 6400; ++i) file += "1213N" + std::to_string(i % 3) + ";\r\n";
   store_ = StoreOf(file);
-  EXPECT_EQ(Count(CountKind::ActionLines).back(), 6301);
-  EXPECT_EQ(Count(CountKind::Diseases).back(), 6301);
+  EXPECT_EQ(Count(CountKind::ActionLines), 6301);
+  EXPECT_EQ(Count(CountKind::Diseases), 6301);
   EXPECT_EQ(scan_.recordNumber, 6303);
 }
 
 TEST_F(CountTest, BeforeAnyInitialisationNothingIsShown) {
-  EXPECT_TRUE(Count(CountKind::ActionLines).empty());
+  EXPECT_EQ(Count(CountKind::ActionLines), std::nullopt);
   EXPECT_EQ(failure_, "'#0' n'est pas une valeur enti\xE8re correcte");
-  EXPECT_TRUE(Count(CountKind::Diseases).empty());
+  EXPECT_EQ(ShownTotal(CountKind::ActionLines, count_), std::nullopt);
+  // A pass that failed at once hides the total of an earlier pass that went through.
+  store_ = StoreOf("1213A;\r\n");
+  EXPECT_EQ(Count(CountKind::Diseases), 1);
+  store_ = std::make_unique<DiseaseStore>();
+  EXPECT_EQ(Count(CountKind::Diseases), std::nullopt);
 }
 
 TEST_F(CountTest, AFailureMidPassKeepsTheTotalsShownSoFar) {
   store_ = StoreOf("1213A;\r\n1213B;\r\n12;\r\n1213C;\r\n");
-  EXPECT_EQ(Count(CountKind::ActionLines), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(Count(CountKind::ActionLines), 2);
   EXPECT_EQ(failure_, "';' n'est pas une valeur enti\xE8re correcte");
   EXPECT_TRUE(
       console_->text().ends_with(std::string(11, '\n') + "maladie numero : 3\ncorps fait\n"));

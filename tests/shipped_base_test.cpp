@@ -57,7 +57,7 @@ TEST(ShippedBaseTest, LoadsAndCountsWithoutFailure) {
   ScanState scan;
   CountState count;
   StringConsole console;
-  CountMatches(CountKind::Diseases, *store, criteria, scan, count, console, [](std::int32_t) {});
+  CountMatches(CountKind::Diseases, *store, criteria, scan, count, console);
   EXPECT_GE(count.matchCount, 300);
   EXPECT_EQ(scan.CurrentRecord.name, kEndOfDataName);
 
