@@ -1,21 +1,25 @@
 // maladies: the console is this process's standard output; the window carries the commands.
 #include <unistd.h>  // STDOUT_FILENO
-#include <QApplication>
 
+#include <QApplication>
 #include <csignal>  // std::signal
+#include <memory>   // std::make_unique
 
 #include "app/program_state.h"
 #include "app/tform1.h"
 #include "search/fd_console.h"
 
 int main(int argc, char* argv[]) {
+  maladies::OpenMissingStandardDescriptors();
   // A console piped into a program that has quit must not end this one.
   std::signal(SIGPIPE, SIG_IGN);
   QApplication application(argc, argv);
   maladies::PrepareApplication();
-  static maladies::ProgramState state;
-  maladies::FdConsole console(STDOUT_FILENO);
-  maladies::TForm1 Form1(state, console);
+  // The store alone is 650 KB: the state lives on the heap, not on main's stack.
+  const auto state = std::make_unique<maladies::ProgramState>();
+  // QApplication has set the locale from the environment, which tells what a terminal shows.
+  maladies::FdConsole console(STDOUT_FILENO, maladies::FdConsole::EncodingFor(STDOUT_FILENO));
+  maladies::TForm1 Form1(*state, console);
   Form1.show();
   return application.exec();
 }
