@@ -3,7 +3,7 @@
 
 BUILD ?= build
 PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgtest-dev \
-	libgmock-dev libbenchmark-dev xvfb xauth fonts-liberation2
+	libgmock-dev libbenchmark-dev xvfb xauth xdotool fonts-liberation2
 
 .PHONY: run test build packages clean
 
