@@ -1,0 +1,208 @@
+// Fuzzes the loader: arbitrary file bytes handed out in arbitrary blocks, perhaps with a read
+// that fails, into a store that already holds a base. A refused file must leave that base byte
+// for byte; a loaded one must give the model's stream, and both counts must find what a plain
+// loop over the model's records finds, or fail at the same record.
+//
+// Input: byte 0 chooses the earlier base (bit 0), whether a read fails (bit 1) and how many
+// the file is repeated past the store's size (bits 3-7 all set); bytes 1
+// to 4 are the block sizes handed out in turn (0 for 64 KiB), byte 5 the read that fails; the
+// rest is the file.
+#include <algorithm>  // std::min
+#include <cstddef>    // std::size_t
+#include <cstdint>    // std::uint8_t
+#include <cstdlib>    // std::abort
+#include <cstring>    // std::memcmp, std::memcpy
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/failure.h"
+#include "base/loader.h"
+#include "base/store.h"
+#include "loader_model.h"
+#include "search/console.h"
+#include "search/count.h"
+#include "search/criteria.h"
+#include "search/scan.h"
+
+namespace {
+
+using namespace maladies;
+
+constexpr std::size_t kHeader = 6;
+constexpr std::size_t kRepeatedReach = 700000;  // just past the store, so a run stays short
+
+[[noreturn]] void Fail(const char* what) {
+  __builtin_printf("loader fuzz: %s\n", what);
+  std::abort();
+}
+
+class BlockSource final : public ByteSource {
+ public:
+  BlockSource(std::string_view text, const std::uint8_t* sizes, std::optional<std::size_t> failing)
+      : text_(text), sizes_(sizes), failing_(failing) {}
+
+  std::size_t ReadSome(std::span<char> buffer) override {
+    if (failing_ && reads_ == *failing_) {
+      failed_ = true;
+      throw IoError("Erreur E/S 5");
+    }
+    const std::size_t size = sizes_[reads_ % 4] == 0 ? std::size_t{1} << 16 : sizes_[reads_ % 4];
+    ++reads_;
+    const std::size_t count = std::min({size, buffer.size(), text_.size() - delivered_});
+    std::memcpy(buffer.data(), text_.data() + delivered_, count);
+    delivered_ += count;
+    return count;
+  }
+
+  bool failed() const { return failed_; }
+  std::size_t delivered() const { return delivered_; }
+
+ private:
+  std::string_view text_;
+  const std::uint8_t* sizes_;
+  std::optional<std::size_t> failing_;
+  std::size_t reads_ = 0;
+  std::size_t delivered_ = 0;
+  bool failed_ = false;
+};
+
+class NullConsole final : public Console {
+ protected:
+  void Emit(std::string_view) override {}
+};
+
+// The bases a load may find in the store: a small one, and one that fills every cell.
+const DiseaseStore& EarlierBase(int which) {
+  static const auto bases = [] {
+    auto made = std::make_unique<DiseaseStore[]>(2);
+    std::string small = "4203EARLIER;\r\n3112RECORDS;\r\n";
+    std::string full;
+    for (int i = 0; i < kStoreRows; ++i) full += "1213" + std::string(95, 'F') + ";\r\n";
+    const std::uint8_t sizes[4] = {0, 0, 0, 0};
+    BlockSource smallSource(small, sizes, {});
+    LoadDiseaseStream(made[0], smallSource);
+    BlockSource fullSource(full, sizes, {});
+    LoadDiseaseStream(made[1], fullSource);
+    return made;
+  }();
+  return bases[which];
+}
+
+struct Counted {
+  std::int32_t total = 0;
+  std::optional<std::int32_t> failedAt;  // the record whose code is not a digit
+};
+
+Counted CountStore(CountKind kind, const DiseaseStore& store) {
+  SearchCriteria criteria;
+  ResetCriteria(criteria);
+  ScanState scan;
+  CountState count;
+  NullConsole console;
+  Counted counted;
+  try {
+    CountMatches(kind, store, criteria, scan, count, console);
+  } catch (const ConversionError&) {
+    counted.failedAt = scan.recordNumber;
+  }
+  counted.total = count.matchCount;
+  return counted;
+}
+
+// The counts over the records as they stand in the store, one after the other: every record's
+// first four cells are its codes, the next record's if it is shorter.
+Counted CountRecords(CountKind kind, const model::Load& load) {
+  const std::string& stream = load.stream;
+  Counted counted;
+  std::string lastName;
+  std::size_t at = 0;
+  for (std::int32_t number = 1; number <= 6301 && at < stream.size(); ++number) {
+    if (stream[at] == model::kEndMark) break;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const char c = at + k < stream.size() ? stream[at + k] : model::kEndMark;
+      if (c < '0' || c > '9') {
+        counted.failedAt = number;
+        return counted;
+      }
+    }
+    const std::size_t end = stream.find(';', at + 4);
+    const std::string name = stream.substr(at + 4, end - (at + 4) + 1);
+    if (stream[at] == '0') break;
+    if (kind == CountKind::ActionLines || name != lastName) ++counted.total;
+    lastName = name;
+    at = end + 1;
+  }
+  return counted;
+}
+
+bool SameCounts(const Counted& a, const Counted& b) {
+  return a.total == b.total && a.failedAt == b.failedAt;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < kHeader || size > 4096 + kHeader) return -1;
+  const int which = data[0] & 1;
+  const bool failing = (data[0] & 2) != 0;
+  const int repeat = data[0] >> 3;
+  std::string file(reinterpret_cast<const char*>(data + kHeader), size - kHeader);
+  if (repeat == 31 && !file.empty()) {
+    const std::size_t times = kRepeatedReach / file.size() + 1;
+    std::string repeated;
+    repeated.reserve(times * file.size());
+    for (std::size_t i = 0; i < times; ++i) repeated += file;
+    file = std::move(repeated);
+  }
+
+  static auto store = std::make_unique<DiseaseStore>();
+  const DiseaseStore& earlier = EarlierBase(which);
+  store->cells() = earlier.cells();
+  BlockSource source(file, data + 1, failing ? std::optional<std::size_t>(data[5]) : std::nullopt);
+  std::optional<std::string> refusal;
+  bool ioError = false;
+  try {
+    LoadDiseaseStream(*store, source);
+  } catch (const IoError& e) {
+    ioError = true;
+    refusal = e.what();
+  } catch (const DataError& e) {
+    refusal = e.what();
+  }
+
+  const bool cut = source.failed();
+  const model::Load expected =
+      model::ReadFile(std::string_view(file).substr(0, source.delivered()), !cut);
+  if (refusal) {
+    if (std::memcmp(store->cells().data(), earlier.cells().data(), kStoreCells) != 0) {
+      Fail("a refused file changed the store");
+    }
+    if (expected.refusal) {
+      if (ioError || *refusal != *expected.refusal) Fail("not the model's refusal");
+    } else if (cut) {
+      if (ioError ? *refusal != "Erreur E/S 5"
+                  : (!expected.decidedRefusal || *refusal != *expected.decidedRefusal)) {
+        Fail("not the failed read, nor a refusal decided before it");
+      }
+    } else {
+      Fail("a file the model loads was refused");
+    }
+    return 0;
+  }
+  if (cut) Fail("a failed read went unnoticed");
+  if (expected.refusal) Fail("a file the model refuses was loaded");
+
+  std::string stream = expected.stream;
+  stream.resize(model::kCells, model::kEndMark);
+  if (std::memcmp(store->cells().data(), stream.data(), kStoreCells) != 0) {
+    Fail("the store is not the model's stream");
+  }
+  for (const CountKind kind : {CountKind::ActionLines, CountKind::Diseases}) {
+    if (!SameCounts(CountStore(kind, *store), CountRecords(kind, expected))) {
+      Fail("a count differs from the plain loop over the records");
+    }
+  }
+  return 0;
+}
