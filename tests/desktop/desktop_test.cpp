@@ -1,7 +1,9 @@
-// What the program does before its window: the command line, read with no display, and Qt's own
-// texts in French.
+// The program on the desktop: the command line, read with no display, Qt's own texts in French,
+// and the icon of the launcher.
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -14,7 +16,7 @@
 #include "app/tform1.h"
 #include "search/console.h"
 
-class StartupTest : public QObject {
+class DesktopTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
@@ -138,7 +140,19 @@ class StartupTest : public QObject {
       QVERIFY2(!texts.contains(english), qPrintable(texts.join(", ")));
     }
   }
+
+  // A menu shows no icon for an SVG it cannot draw: the icon must draw at a menu's size, as a
+  // light cross on a dark square inside a transparent margin.
+  void theIconDraws() {
+    QImageReader reader(ICON_FILE);
+    reader.setScaledSize({48, 48});
+    const QImage icon = reader.read().convertToFormat(QImage::Format_ARGB32);
+    QVERIFY2(!icon.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
+    QCOMPARE(icon.pixelColor(20, 20), QColor(Qt::white));
+    QCOMPARE(icon.pixelColor(6, 40), QColor("#1f6f8b"));
+  }
 };
 
-QTEST_MAIN(StartupTest)
-#include "startup_test.moc"
+QTEST_MAIN(DesktopTest)
+#include "desktop_test.moc"
