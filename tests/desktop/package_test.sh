@@ -21,7 +21,8 @@ dpkg -x "$deb" "$root/fs"
 installed_files "$checker" | sed 's|^|usr/|' >"$root/expected"
 files_under "$root/fs" >"$root/seen"
 diff -u "$root/expected" "$root/seen"
-grep -qx 'Path=/usr/share/maladies' "$root/fs/usr/share/applications/fr.ateliermaladies.maladies.desktop"
+grep -qx 'Path=/usr/share/maladies' \
+  "$root/fs/usr/share/applications/fr.ateliermaladies.maladies.desktop"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation2 qt6-translations-l10n; do
