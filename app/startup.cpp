@@ -78,7 +78,6 @@ std::optional<int> ReadCommandLine(int argc, char* argv[], ProgramState& state) 
   // window's application is made only once it is gone.
   const QCoreApplication core(argc, argv);
   QCoreApplication::setApplicationName("maladies");
-  QCoreApplication::setApplicationVersion(MALADIES_VERSION);
   InstallQtFrench();
   const CommandLine line = ParseCommandLine(QCoreApplication::arguments());
   Print(line.output, stdout);
