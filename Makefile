@@ -13,14 +13,30 @@ SCREENSHOT_PACKAGES := xvfb xauth
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev xdotool libxcb1-dev pkgconf \
 	desktop-file-utils appstream man-db libqt6svg6 $(PACKAGE_PACKAGES) $(SCREENSHOT_PACKAGES)
 
+# make test also runs the whole suite built with ASan and UBSan, then each fuzz target for a short
+# while; make fuzz runs the fuzz targets for FUZZ_SECONDS each, on FUZZ_JOBS cores. Both are
+# built by clang, in folders of their own.
+SANITIZER_PACKAGES := clang-14 libclang-rt-14-dev
+TEST_PACKAGES += $(SANITIZER_PACKAGES)
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 1
+FUZZ_TARGETS := loader scan criteria
+# Any report ends the process that meets it with a failure; the suppressions are false alarms.
+SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp
+
 .PHONY: run test build build-tests install package screenshot packages run-packages \
-	test-packages install-missing clean
+	test-packages install-missing clean sanitized-test fuzz-targets short-fuzz fuzz
 
 run: build
 	cd data && ../$(BUILD)/app/maladies
 
 test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
+	@$(MAKE) --no-print-directory sanitized-test short-fuzz
 
 # The tests are configured only where their packages are sure to be there.
 build: run-packages
@@ -42,6 +58,26 @@ screenshot: build
 	@$(MAKE) --no-print-directory install-missing LIST="$(SCREENSHOT_PACKAGES)"
 	QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
 		$(BUILD)/tools/screenshot docs/window.png docs/popup.png
+
+sanitized-test: packages
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(ASAN_BUILD) -G Ninja -DBUILD_TESTING=ON \
+		-DMALADIES_SANITIZE=ON
+	cmake --build $(ASAN_BUILD)
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j$$(nproc)
+
+fuzz-targets: packages
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DMALADIES_FUZZ=ON
+	cmake --build $(FUZZ_BUILD)
+
+short-fuzz: fuzz-targets
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j$$(nproc)
+
+fuzz: fuzz-targets
+	for target in $(FUZZ_TARGETS); do \
+		tests/fuzz/run.sh $(FUZZ_BUILD)/tests/fuzz/$${target}_fuzz tests/fuzz/corpus/$$target \
+			$(FUZZ_BUILD)/tests/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) \
+			-fork=$(FUZZ_JOBS) || exit 1; \
+	done
 
 packages: run-packages test-packages
 
@@ -66,4 +102,4 @@ install-missing:
 	fi
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
