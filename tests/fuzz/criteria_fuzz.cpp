@@ -8,6 +8,7 @@
 #include <algorithm>  // std::min
 #include <cstddef>    // std::size_t
 #include <cstdint>    // std::uint8_t
+#include <cstdio>     // std::fprintf
 #include <cstdlib>    // std::abort
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@ using namespace maladies;
 constexpr int kMaxMoves = 64;
 
 [[noreturn]] void Fail(const char* what) {
-  __builtin_printf("criteria fuzz: %s\n", what);
+  std::fprintf(stderr, "criteria fuzz: %s\n", what);
   std::abort();
 }
 

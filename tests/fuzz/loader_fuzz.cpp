@@ -3,13 +3,14 @@
 // for byte; a loaded one must give the model's stream, and both counts must find what a plain
 // loop over the model's records finds, or fail at the same record.
 //
-// Input: byte 0 chooses the earlier base (bit 0), whether a read fails (bit 1) and how many
-// the file is repeated past the store's size (bits 3-7 all set); bytes 1
-// to 4 are the block sizes handed out in turn (0 for 64 KiB), byte 5 the read that fails; the
-// rest is the file.
+// Input: byte 0 chooses the earlier base (bit 0), whether a read fails (bit 1) and whether the
+// file is repeated to about the store's size (bits 3-7 all set); bytes 1 to 4 are the block
+// sizes handed out in turn (0 for 64 KiB), byte 5 the read that fails and the number of copies
+// around the store's size; the rest is the file.
 #include <algorithm>  // std::min
 #include <cstddef>    // std::size_t
 #include <cstdint>    // std::uint8_t
+#include <cstdio>     // std::fprintf
 #include <cstdlib>    // std::abort
 #include <cstring>    // std::memcmp, std::memcpy
 #include <memory>
@@ -31,10 +32,11 @@ namespace {
 using namespace maladies;
 
 constexpr std::size_t kHeader = 6;
-constexpr std::size_t kRepeatedReach = 700000;  // just past the store, so a run stays short
+constexpr std::size_t kMaxFile = 1024;          // enough for lines past 200 characters, and quick
+constexpr std::size_t kRepeatedReach = 700000;  // past the store, but a run stays short
 
 [[noreturn]] void Fail(const char* what) {
-  __builtin_printf("loader fuzz: %s\n", what);
+  std::fprintf(stderr, "loader fuzz: %s\n", what);
   std::abort();
 }
 
@@ -100,13 +102,15 @@ Counted CountStore(CountKind kind, const DiseaseStore& store) {
   ResetCriteria(criteria);
   ScanState scan;
   CountState count;
-  NullConsole console;
+  // One for every run, so that its buffer is not grown again each time.
+  static NullConsole console;
   Counted counted;
   try {
     CountMatches(kind, store, criteria, scan, count, console);
   } catch (const ConversionError&) {
     counted.failedAt = scan.recordNumber;
   }
+  console.Flush();
   counted.total = count.matchCount;
   return counted;
 }
@@ -144,13 +148,19 @@ bool SameCounts(const Counted& a, const Counted& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < kHeader || size > 4096 + kHeader) return -1;
+  if (size < kHeader) return -1;
+  size = std::min(size, kHeader + kMaxFile);
   const int which = data[0] & 1;
   const bool failing = (data[0] & 2) != 0;
   const int repeat = data[0] >> 3;
   std::string file(reinterpret_cast<const char*>(data + kHeader), size - kHeader);
   if (repeat == 31 && !file.empty()) {
-    const std::size_t times = kRepeatedReach / file.size() + 1;
+    // Around as many copies as fill the store, so that the last record may take its last cell or
+    // be one too many.
+    const std::size_t cells = model::ReadFile(file, true).stream.size();
+    const std::size_t around = cells == 0 ? 0 : kStoreCells / cells + data[5] % 5;
+    const std::size_t times =
+        std::min(kRepeatedReach / file.size() + 1, around > 2 ? around - 2 : 1);
     std::string repeated;
     repeated.reserve(times * file.size());
     for (std::size_t i = 0; i < times; ++i) repeated += file;
@@ -158,8 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   static auto store = std::make_unique<DiseaseStore>();
+  static int inStore = -1;  // the earlier base the store still holds, after a refusal
   const DiseaseStore& earlier = EarlierBase(which);
-  store->cells() = earlier.cells();
+  if (inStore != which) store->cells() = earlier.cells();
+  inStore = -1;
   BlockSource source(file, data + 1, failing ? std::optional<std::size_t>(data[5]) : std::nullopt);
   std::optional<std::string> refusal;
   bool ioError = false;
@@ -189,12 +201,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       Fail("a file the model loads was refused");
     }
+    inStore = which;
     return 0;
   }
   if (cut) Fail("a failed read went unnoticed");
   if (expected.refusal) Fail("a file the model refuses was loaded");
 
-  std::string stream = expected.stream;
+  // Kept from run to run: a fresh 650,000 bytes each time would cost more than the load.
+  static std::string stream;
+  stream.assign(expected.stream);
   stream.resize(model::kCells, model::kEndMark);
   if (std::memcmp(store->cells().data(), stream.data(), kStoreCells) != 0) {
     Fail("the store is not the model's stream");

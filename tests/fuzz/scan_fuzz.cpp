@@ -15,6 +15,7 @@
 #include <algorithm>  // std::equal, std::min
 #include <cstddef>    // std::size_t
 #include <cstdint>    // std::uint8_t
+#include <cstdio>     // std::fprintf
 #include <cstdlib>    // std::abort
 #include <cstring>    // std::memcpy
 #include <memory>
@@ -38,7 +39,7 @@ constexpr std::size_t kMaxImage = 1024;
 constexpr int kMaxCommands = 24;
 
 [[noreturn]] void Fail(const char* what) {
-  __builtin_printf("scan fuzz: %s\n", what);
+  std::fprintf(stderr, "scan fuzz: %s\n", what);
   std::abort();
 }
 
