@@ -1,0 +1,180 @@
+// Hostile data files through the real loader, each into a store that already holds a base: what
+// the box says, and what the store holds afterwards. docs/reliability.md shows this table.
+#include <fcntl.h>  // open
+#include <gtest/gtest.h>
+#include <sys/stat.h>  // mkfifo
+#include <unistd.h>    // ftruncate, getpid
+
+#include <cstdint>  // std::uint64_t
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/failure.h"
+#include "base/loader.h"
+#include "base/store.h"
+
+namespace maladies {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kEarlier = "4203EARLIER;\r\n3112RECORDS;\r\n";
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Bytes, then a hole up to that size: the file system stores nothing for it, the loader still
+// reads every byte.
+void WriteSparse(const fs::path& path, const std::string& bytes, std::uint64_t size) {
+  WriteFile(path, bytes);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+  ::close(fd);
+}
+
+std::string Records(int count, int cells) {
+  std::string file;
+  for (int i = 0; i < count; ++i) file += "1213" + std::string(cells - 5, 'A') + ";\r\n";
+  return file;
+}
+
+struct HostileCase {
+  const char* what;
+  std::function<void(const fs::path&)> make;
+  std::string message;  // empty when the file loads
+  std::string stream;   // the records loaded, before the end mark fills the rest
+};
+
+std::vector<HostileCase> Cases() {
+  const std::string tooMany = Records(6501, 100);
+  return {
+      {"no file", [](const fs::path&) {}, "Fichier introuvable", ""},
+      {"a directory", [](const fs::path& p) { fs::create_directory(p); },
+       "Acc\xE8s au fichier refus\xE9", ""},
+      {"a FIFO with no writer", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "Acc\xE8s au fichier refus\xE9", ""},
+      {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       "Acc\xE8s au fichier refus\xE9", ""},
+      {"a loop of links", [](const fs::path& p) { fs::create_symlink(p, p); },
+       "Erreur E/S " + std::to_string(ELOOP), ""},
+      {"an empty file", [](const fs::path& p) { WriteFile(p, ""); }, "", ""},
+      {"only line ends", [](const fs::path& p) { WriteFile(p, std::string(100000, '\r')); }, "",
+       ""},
+      {"0x1A first",
+       [](const fs::path& p) {
+         WriteFile(p,
+                   "\x1A"
+                   "1213A;\r\n");
+       },
+       "", ""},
+      {"a line without ;",
+       [](const fs::path& p) { WriteFile(p, "1213A;\r\n\r\nNO SEMICOLON\r\n1213B;\r\n"); },
+       "Ligne 3 sans ';' dans ses 200 premiers caract\xE8res", ""},
+      {"the ; as 201st character",
+       [](const fs::path& p) { WriteFile(p, std::string(200, 'A') + ";\r\n"); },
+       "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res", ""},
+      {"4 KiB of NUL bytes", [](const fs::path& p) { WriteFile(p, std::string(4096, '\0')); },
+       "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res", ""},
+      {"UTF-16 with its byte order mark",
+       [](const fs::path& p) {
+         WriteFile(p, std::string("\xFF\xFE"
+                                  "1\0"
+                                  "2\0"
+                                  "1\0"
+                                  "3\0"
+                                  "A\0"
+                                  ";\0"
+                                  "\r\0"
+                                  "\n\0",
+                                  18));
+       },
+       "Ligne 2 sans ';' dans ses 200 premiers caract\xE8res", ""},
+      {"a sparse 16 MiB without ;",
+       [](const fs::path& p) { WriteSparse(p, "1213", std::uint64_t{16} << 20); },
+       "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res", ""},
+      {"one record more than the store holds",
+       [tooMany](const fs::path& p) { WriteFile(p, tooMany); },
+       "Base trop grande : plus de 650000 caract\xE8res", ""},
+      // The rest load.
+      {"line feeds alone: one line", [](const fs::path& p) { WriteFile(p, "1213A;\n2313B;\n"); },
+       "", "1213A;"},
+      {"a UTF-8 byte order mark",
+       [](const fs::path& p) {
+         WriteFile(p,
+                   "\xEF\xBB\xBF"
+                   "1213A;\r\n");
+       },
+       "",
+       "\xEF\xBB\xBF"
+       "1213A;"},
+      {"a record that starts with the end mark",
+       [](const fs::path& p) {
+         WriteFile(p,
+                   "1213A;\r\n\xA7"
+                   "213B;\r\n");
+       },
+       "",
+       "1213A;\xA7"
+       "213B;"},
+      {"records too short for their codes", [](const fs::path& p) { WriteFile(p, "12;\r\n;\r\n"); },
+       "", "12;;"},
+      {"NUL bytes inside a record",
+       [](const fs::path& p) { WriteFile(p, std::string("1213A\0B;\r\n", 10)); }, "",
+       std::string("1213A\0B;", 8)},
+      {"a sparse 16 MiB line after its ;",
+       [](const fs::path& p) { WriteSparse(p, "1213A;", std::uint64_t{16} << 20); }, "", "1213A;"},
+  };
+}
+
+class HostileFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = fs::temp_directory_path() / ("maladies_hostile_" + std::to_string(::getpid()));
+    fs::remove_all(directory_);
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  fs::path directory_;
+};
+
+TEST_F(HostileFileTest, EachIsRefusedWithItsMessageAndKeepsTheStoreOrLoadsWhatTheRulesSay) {
+  DiseaseStore earlier;
+  {
+    const fs::path setup =
+        fs::temp_directory_path() / ("maladies_hostile_earlier_" + std::to_string(::getpid()));
+    WriteFile(setup, std::string(kEarlier));
+    LoadDiseaseFile(earlier, setup);
+    fs::remove(setup);
+  }
+  for (const HostileCase& hostile : Cases()) {
+    SCOPED_TRACE(hostile.what);
+    fs::remove_all(directory_);
+    fs::create_directories(directory_);
+    const fs::path file = directory_ / kDataFileName;
+    hostile.make(file);
+    auto store = std::make_unique<DiseaseStore>(earlier);
+    std::string message;
+    try {
+      LoadDiseaseFile(*store, file);
+    } catch (const std::runtime_error& error) {
+      message = error.what();
+    }
+    EXPECT_EQ(message, hostile.message);
+    if (!hostile.message.empty()) {
+      EXPECT_TRUE(store->cells() == earlier.cells()) << "a refused file changed the store";
+    } else {
+      std::string expected = hostile.stream;
+      expected.resize(kStoreCells, EndMark);
+      EXPECT_TRUE(std::string_view(store->cells().data(), kStoreCells) == expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace maladies
