@@ -184,9 +184,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     refusal = e.what();
   }
 
+  // A read that failed cuts the file where it failed; otherwise the whole file counts, however
+  // far the loader chose to read it.
   const bool cut = source.failed();
   const model::Load expected =
-      model::ReadFile(std::string_view(file).substr(0, source.delivered()), !cut);
+      cut ? model::ReadFile(std::string_view(file).substr(0, source.delivered()), false)
+          : model::ReadFile(file, true);
   if (refusal) {
     if (std::memcmp(store->cells().data(), earlier.cells().data(), kStoreCells) != 0) {
       Fail("a refused file changed the store");
