@@ -1,7 +1,7 @@
 // Fuzzes the loader: arbitrary file bytes handed out in arbitrary blocks, perhaps with a read
 // that fails, into a store that already holds a base. A refused file must leave that base byte
-// for byte; a loaded one must give the model's stream, and both counts must find what a plain
-// loop over the model's records finds, or fail at the same record.
+// for byte; a loaded one must give the model's stream, and (for a base of up to 4096 cells) both
+// counts must find what a plain loop over the model's records finds, or fail at the same record.
 //
 // Input: byte 0 chooses the earlier base (bit 0), whether a read fails (bit 1) and whether the
 // file is repeated to about the store's size (bits 3-7 all set); bytes 1 to 4 are the block
@@ -33,6 +33,7 @@ using namespace maladies;
 
 constexpr std::size_t kHeader = 6;
 constexpr std::size_t kMaxFile = 1024;          // enough for lines past 200 characters, and quick
+constexpr std::size_t kCountedReach = 4096;     // cells of records over which both counts run
 constexpr std::size_t kRepeatedReach = 700000;  // past the store, but a run stays short
 
 [[noreturn]] void Fail(const char* what) {
@@ -217,6 +218,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::memcmp(store->cells().data(), stream.data(), kStoreCells) != 0) {
     Fail("the store is not the model's stream");
   }
+  // The counts only over a small base: over a full one they cost a hundred loads, and the scan
+  // has a target of its own.
+  if (expected.stream.size() > kCountedReach) return 0;
   for (const CountKind kind : {CountKind::ActionLines, CountKind::Diseases}) {
     if (!SameCounts(CountStore(kind, *store), CountRecords(kind, expected))) {
       Fail("a count differs from the plain loop over the records");
