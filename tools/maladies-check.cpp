@@ -4,9 +4,11 @@
 #include <unistd.h>  // write, STDOUT_FILENO, STDERR_FILENO
 
 #include <algorithm>  // std::stable_sort
-#include <clocale>    // std::setlocale
-#include <cstdint>    // std::int32_t, std::uint64_t
-#include <cstdio>     // std::snprintf
+#include <array>
+#include <cerrno>
+#include <clocale>  // std::setlocale
+#include <cstdint>  // std::int32_t, std::uint64_t
+#include <cstdio>   // std::snprintf
 #include <filesystem>
 #include <memory>  // std::make_unique
 #include <optional>
@@ -55,8 +57,7 @@ class Survey final : public LineObserver {
 
   void Line(const FileLine& line) override {
     if (line.end == LineEnd::Refused) {
-      refused = line;
-      refusedHead = std::string(line.head);
+      refused = Refused{line.number, line.length, std::string(line.head)};
       return;
     }
     if (line.recordCell == std::string_view::npos) {
@@ -78,19 +79,15 @@ class Survey final : public LineObserver {
     endOfFileByte = {offset, lineNumber};
   }
 
-  // The record that starts at or before this cell.
-  const Record* RecordAt(std::size_t cell) const {
-    const Record* found = nullptr;
-    for (const Record& record : records) {
-      if (record.cell > cell) break;
-      found = &record;
-    }
-    return found;
-  }
+  // The line that refuses the file.
+  struct Refused {
+    std::size_t number;
+    std::size_t length;
+    std::string head;
+  };
 
   std::vector<Record> records;
-  std::optional<FileLine> refused;  // its head points into refusedHead once copied
-  std::string refusedHead;
+  std::optional<Refused> refused;
   std::optional<std::size_t> overflow;
   std::size_t textAfter = 0;
   std::size_t firstTextAfter = 0;
@@ -108,20 +105,33 @@ std::string Quoted(std::string_view text) { return "\xAB " + std::string(text) +
 // The name as the user reads it, without its ";".
 std::string_view NameOf(std::string_view record) { return record.substr(4, record.size() - 5); }
 
-// Whether the report prints a sentence for this value of one code, asked of the report itself.
-bool HasSentence(int field, std::int32_t value) {
+constexpr int kFields = 4;  // body part, link type, system, diagnostic
+
+// For each code and digit, whether the report prints a sentence for it: asked of the report
+// itself, by a record whose other codes print none, as those of the end of the data.
+using Sentences = std::array<std::array<bool, 10>, kFields>;
+
+Sentences SentencesOfTheReport() {
   auto report = [](const DiseaseRecord& record) {
     StringConsole console;
     PrintMatchReport(console, record);
     console.Flush();
     return console.text().size();
   };
-  DiseaseRecord none{kEndOfDataBodyPart, kEndOfDataLinkType, kEndOfDataSystem, kEndOfDataDiagnostic,
-                     ";"};
-  DiseaseRecord with = none;
-  std::int32_t* const codes[] = {&with.bodyPart, &with.linkType, &with.system, &with.diagnostic};
-  *codes[field] = value;
-  return report(with) != report(none);
+  const DiseaseRecord none{kEndOfDataBodyPart, kEndOfDataLinkType, kEndOfDataSystem,
+                           kEndOfDataDiagnostic, ";"};
+  const std::size_t plain = report(none);
+  Sentences sentences{};
+  for (int field = 0; field < kFields; ++field) {
+    for (std::int32_t digit = 0; digit < 10; ++digit) {
+      DiseaseRecord with = none;
+      std::int32_t* const codes[] = {&with.bodyPart, &with.linkType, &with.system,
+                                     &with.diagnostic};
+      *codes[field] = digit;
+      sentences[field][digit] = report(with) != plain;
+    }
+  }
+  return sentences;
 }
 
 constexpr std::string_view kFieldNames[] = {"partie du corps", "type de lien", "syst\xE8me",
@@ -197,7 +207,7 @@ class Checker {
       }
     }
     if (survey.refused) {
-      const std::string_view head = survey.refusedHead;
+      const std::string_view head = survey.refused->head;
       std::string what;
       if (head.find_first_not_of(" \t") == std::string_view::npos) {
         what = "ligne de blancs";
@@ -233,12 +243,12 @@ class Checker {
       try {
         ScanToNextMatch(store, criteria, scan, console);
       } catch (const ConversionError& error) {
+        // The cursor stays on the cell that failed, within the record it started.
         const std::size_t cell = CellIndex(scan.ScanCursor);
-        const Survey::Record* const at = survey.RecordAt(cell);
-        Add(at->line, "le code du caract\xE8re " + std::to_string(cell - at->cell + 1) +
-                          " n'est pas un chiffre : toute recherche qui atteint cette ligne "
-                          "s'arr\xEAte sur " +
-                          Quoted(WithFullStop(error.what())));
+        Add(record.line, "le code du caract\xE8re " + std::to_string(cell - record.cell + 1) +
+                             " n'est pas un chiffre : toute recherche qui atteint cette ligne "
+                             "s'arr\xEAte sur " +
+                             Quoted(WithFullStop(error.what())));
         scan.ScanCursor = index + 1 < survey.records.size()
                               ? PositionOfCell(survey.records[index + 1].cell)
                               : StorePosition{kStoreRows + 1, 1};
@@ -255,9 +265,9 @@ class Checker {
       }
       const std::int32_t codes[] = {decoded.bodyPart, decoded.linkType, decoded.system,
                                     decoded.diagnostic};
-      for (int field = 0; field < 4; ++field) {
+      for (int field = 0; field < kFields; ++field) {
         if (field == 0 && codes[0] == 0) continue;
-        if (!HasSentence(field, codes[field])) {
+        if (!sentences_[field][codes[field]]) {
           Add(record.line, "le chiffre " + std::to_string(codes[field]) + " (" +
                                std::string(kFieldNames[field]) + ", caract\xE8re " +
                                std::to_string(field + 1) + ") n'a pas de phrase dans le rapport");
@@ -285,6 +295,7 @@ class Checker {
 
   std::vector<Finding>& findings_;
   std::filesystem::path file_;
+  const Sentences sentences_ = SentencesOfTheReport();
 };
 
 // Windows-1252 as it is, or UTF-8 for a terminal that shows it.
@@ -296,6 +307,7 @@ void Write(int fd, std::string_view bytes) {
   }
   while (!bytes.empty()) {
     const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
     if (count <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
