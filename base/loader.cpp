@@ -4,8 +4,13 @@
 #include <sys/stat.h>  // stat, fstat
 #include <unistd.h>    // read, close
 
-#include <algorithm>  // std::min
+#if defined(__SSE2__)
+#include <emmintrin.h>  // the byte compares that mark a block
+#endif
+
+#include <algorithm>  // std::min, std::fill_n
 #include <array>
+#include <bit>  // std::countr_zero
 #include <cerrno>
 #include <cstdint>  // std::uint64_t
 #include <cstring>  // std::memchr, std::memcpy
@@ -20,6 +25,9 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';
 constexpr std::size_t kBlockSize = 64 * 1024;
+// A record is copied this many bytes at a time, reading past its ";": so the bytes a block
+// holds are followed by that much room.
+constexpr std::size_t kCopyWidth = 32;
 
 // The message the error box shows for a failed file operation with this errno.
 std::string IoMessage(int error) {
@@ -51,7 +59,8 @@ class RecordReader {
   RecordReader(DiseaseStore::Cells& image, LineObserver* observer)
       : image_(image), observer_(observer) {}
 
-  // Takes the next block; false once the end-of-file byte has been met.
+  // Takes the next block, which must be followed by kCopyWidth bytes that may be read; false
+  // once the end-of-file byte has been met.
   bool Take(std::string_view block) {
     const char* const data = block.data();
     std::size_t i = 0;
@@ -63,17 +72,49 @@ class RecordReader {
     const auto* const end_of_file =
         static_cast<const char*>(std::memchr(data + i, kEndOfFile, block.size() - i));
     const std::size_t size = end_of_file != nullptr ? end_of_file - data : block.size();
+    Mark(data, size);
+    Marks returns(carriage_returns_, size);
+    Marks semicolons(semicolons_, size);
+    // Kept in locals while records are copied: a store of bytes may alias any member, which
+    // would otherwise be read again after every record.
+    char* const image = image_.data();
+    const std::size_t fast_limit = observer_ == nullptr && image_.size() >= kLineReach + kCopyWidth
+                                       ? image_.size() - kLineReach - kCopyWidth
+                                       : 0;
+    std::size_t written = written_;
+    std::size_t lines = lines_;
     while (i < size) {
-      const auto* const carriage_return =
-          static_cast<const char*>(std::memchr(data + i, kCarriageReturn, size - i));
-      const std::size_t stop = carriage_return != nullptr ? carriage_return - data : size;
-      if (carriage_return != nullptr && length_ == 0) {
-        const std::string_view line(data + i, stop - i);
-        EndLine(line.substr(0, kLineReach), line.size(), LineEnd::CarriageReturn);
+      const std::size_t stop = returns.Next();
+      if (stop == size) {
+        written_ = written;
+        lines_ = lines;
+        Gather({data + i, size - i});  // the line goes on in the next block, or ends at 0x1A
+        break;
+      }
+      returns.Pop();
+      const std::size_t reach = std::min(stop, i + kLineReach);
+      const std::size_t semicolon = semicolons.NextFrom(i);
+      if (length_ == 0 && semicolon < reach && written < fast_limit) [[likely]] {
+        // The common line: its record copied in fixed-width moves, the bytes past its ";"
+        // being overwritten by the next record or the end marks.
+        const std::size_t record = semicolon + 1 - i;
+        for (std::size_t done = 0; done < record; done += kCopyWidth) {
+          CopyFixedWidth(image + written + done, data + i + done);
+        }
+        written += record;
+        ++lines;
       } else {
-        Gather({data + i, stop - i});
-        if (carriage_return == nullptr) break;
-        EndGatheredLine(LineEnd::CarriageReturn);
+        written_ = written;
+        lines_ = lines;
+        if (length_ == 0) {
+          EndLine({data + i, reach - i}, stop - i, LineEnd::CarriageReturn,
+                  semicolon < reach ? semicolon - i : std::string_view::npos);
+        } else {
+          Gather({data + i, stop - i});
+          EndGatheredLine(LineEnd::CarriageReturn);
+        }
+        written = written_;
+        lines = lines_;
       }
       i = stop + 1;
       if (i < size && data[i] == kLineFeed) {
@@ -82,6 +123,8 @@ class RecordReader {
         skip_line_feed_ = true;  // the line feed, if any, opens the next block
       }
     }
+    written_ = written;
+    lines_ = lines;
     offset_ += block.size();
     if (end_of_file == nullptr) return true;
     const std::size_t line_number = lines_ + 1;
@@ -120,21 +163,21 @@ class RecordReader {
     length_ = 0;
     carried_ = 0;
     carry_has_semicolon_ = false;
-    EndLine({carry_.data(), std::min(length, kLineReach)}, length, end);
+    const std::string_view head(carry_.data(), std::min(length, kLineReach));
+    EndLine(head, length, end, head.find(';'));
   }
 
-  void EndLine(std::string_view head, std::size_t length, LineEnd end) {
+  // The line's first 200 characters at most, and where its first ";" stands among them.
+  void EndLine(std::string_view head, std::size_t length, LineEnd end, std::size_t semicolon) {
     ++lines_;
     if (length == 0) {  // an empty line holds no record
       Tell(head, length, std::string_view::npos, end);
       return;
     }
-    const auto* const found = static_cast<const char*>(std::memchr(head.data(), ';', head.size()));
-    if (found == nullptr) {
+    if (semicolon == std::string_view::npos) {
       Tell(head, length, std::string_view::npos, LineEnd::Refused);
       RefuseLine(lines_);
     }
-    const std::size_t semicolon = found - head.data();
     if (semicolon + 1 > image_.size() - written_) {
       Tell(head, length, semicolon, end);
       throw DataError("Base trop grande : plus de " + std::to_string(kStoreCells) +
@@ -144,6 +187,97 @@ class RecordReader {
     written_ += semicolon + 1;
     Tell(head, length, semicolon, end, written_ - (semicolon + 1));
   }
+
+  // Sets a bit for every carriage return and every ";" of the block, 64 bytes to a word, so that
+  // the lines and their records are found by bit scans: a call of memchr per line and per
+  // record costs more than the line itself.
+  void Mark(const char* data, std::size_t size) {
+    const std::size_t whole = size / 64;
+    for (std::size_t word = 0; word < whole; ++word) MarkWord(data + 64 * word, word);
+    if (const std::size_t rest = size % 64; rest != 0) {
+      std::array<char, 64> last{};
+      std::memcpy(last.data(), data + 64 * whole, rest);
+      MarkWord(last.data(), whole);
+    }
+  }
+
+  void MarkWord(const char* bytes, std::size_t word) {
+    std::uint64_t returns = 0;
+    std::uint64_t semicolons = 0;
+#if defined(__SSE2__)
+    const __m128i carriage_return = _mm_set1_epi8(kCarriageReturn);
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const auto* const chunks = reinterpret_cast<const __m128i*>(bytes);
+    const __m128i chunk[4] = {_mm_loadu_si128(chunks), _mm_loadu_si128(chunks + 1),
+                              _mm_loadu_si128(chunks + 2), _mm_loadu_si128(chunks + 3)};
+    auto marks = [&chunk](__m128i pattern) {
+      std::uint64_t found = 0;
+#pragma GCC unroll 4
+      for (int part = 0; part < 4; ++part) {
+        found |= std::uint64_t{static_cast<std::uint16_t>(
+                     _mm_movemask_epi8(_mm_cmpeq_epi8(chunk[part], pattern)))}
+                 << (16 * part);
+      }
+      return found;
+    };
+    returns = marks(carriage_return);
+    semicolons = marks(semicolon);
+#else
+    for (int i = 0; i < 64; ++i) {
+      returns |= std::uint64_t{bytes[i] == kCarriageReturn} << i;
+      semicolons |= std::uint64_t{bytes[i] == ';'} << i;
+    }
+#endif
+    carriage_returns_[word] = returns;
+    semicolons_[word] = semicolons;
+  }
+
+  static void CopyFixedWidth(char* to, const char* from) {
+#if defined(__SSE2__)
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), high);
+#else
+    std::memcpy(to, from, kCopyWidth);
+#endif
+  }
+
+  using MarkWords = std::array<std::uint64_t, kBlockSize / 64>;
+
+  // Walks the marked bytes of a block in order, a word at a time.
+  class Marks {
+   public:
+    Marks(const MarkWords& words, std::size_t size)
+        : words_(words), end_((size + 63) / 64), size_(size), bits_(end_ != 0 ? words[0] : 0) {}
+
+    // The next marked byte not yet passed, or the block's size when none is left.
+    std::size_t Next() {
+      while (bits_ == 0) {
+        if (++word_ >= end_) return size_;
+        bits_ = words_[word_];
+      }
+      return word_ * 64 + static_cast<std::size_t>(std::countr_zero(bits_));
+    }
+
+    void Pop() { bits_ &= bits_ - 1; }
+
+    // The first marked byte at or after this one: those before it are passed for good.
+    std::size_t NextFrom(std::size_t from) {
+      for (;;) {
+        const std::size_t next = Next();
+        if (next >= from) return next;
+        Pop();
+      }
+    }
+
+   private:
+    const MarkWords& words_;
+    const std::size_t end_;
+    const std::size_t size_;
+    std::size_t word_ = 0;
+    std::uint64_t bits_;
+  };
 
   void Tell(std::string_view head, std::size_t length, std::size_t semicolon, LineEnd end,
             std::size_t record_cell = std::string_view::npos) {
@@ -161,6 +295,8 @@ class RecordReader {
   std::size_t lines_ = 0;
   std::size_t written_ = 0;
   std::uint64_t offset_ = 0;  // of the next block in the source
+  MarkWords carriage_returns_;
+  MarkWords semicolons_;
 };
 
 class FileSource final : public ByteSource {
@@ -215,9 +351,10 @@ class FileSource final : public ByteSource {
 // the real store alone. Every cell of the image is written.
 void ReadImage(ByteSource& source, LineObserver* observer, DiseaseStore& image) {
   RecordReader reader(image.cells(), observer);
-  std::array<char, kBlockSize> block;
+  std::array<char, kBlockSize + kCopyWidth> block;
+  std::fill_n(block.begin() + kBlockSize, kCopyWidth, '\0');
   for (;;) {
-    const std::size_t count = source.ReadSome(block);
+    const std::size_t count = source.ReadSome(std::span(block).first(kBlockSize));
     if (count == 0) {
       reader.Finish();
       break;

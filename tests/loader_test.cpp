@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,59 @@ TEST(LoaderTest, BlockBoundariesChangeNothing) {
       EXPECT_EQ(Stream(*StoreOf(file + boundary.tail, kBlock)), stream + boundary.stream)
           << boundary.what << ", " << before << " bytes before the boundary";
     }
+  }
+}
+
+// The format read the plainest way, a byte at a time: the stream, or the message of the refusal.
+std::string PlainReading(const std::string& file) {
+  std::string stream;
+  std::size_t pos = 0;
+  for (std::size_t number = 1; pos < file.size(); ++number) {
+    std::string head;
+    std::size_t length = 0;
+    for (; pos < file.size() && file[pos] != '\r' && file[pos] != '\x1A'; ++pos, ++length) {
+      if (length < 200) head.push_back(file[pos]);
+    }
+    const bool end_of_file = pos < file.size() && file[pos] == '\x1A';
+    if (pos < file.size() && file[pos] == '\r' && ++pos < file.size() && file[pos] == '\n') ++pos;
+    if (length != 0) {
+      const std::size_t semicolon = head.find(';');
+      if (semicolon == std::string::npos) {
+        return "Ligne " + std::to_string(number) + " sans ';' dans ses 200 premiers caract\xE8res";
+      }
+      stream += head.substr(0, semicolon + 1);
+    }
+    if (end_of_file) break;
+  }
+  return stream;
+}
+
+TEST(LoaderTest, ReadsRandomFilesAsThePlainestReaderDoes) {
+  std::mt19937 random(12);  // fixed, so that a failure comes back
+  for (int round = 0; round < 1200; ++round) {
+    // Lines that mostly hold a ";", some of them past the 200th character, with every kind of
+    // line end, and now and then a line feed, a 0x1A or a line that refuses the file.
+    std::string file;
+    for (int lines = static_cast<int>(random() % 30); lines > 0; --lines) {
+      std::string line(random() % (random() % 4 == 0 ? 300 : 40), 'A');
+      for (char& byte : line) {
+        if (random() % 100 == 0) byte = "; \n\x1A"[random() % 4];
+      }
+      // The ";" often right around the 200th character, where the reach ends.
+      const std::size_t at = random() % 3 == 0 ? 197 + random() % 6 : random() % 200;
+      if (random() % 50 != 0) line.insert(std::min<std::size_t>(at, line.size()), ";");
+      static constexpr const char* kEnds[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "", "\r\n\n"};
+      file += line + kEnds[random() % std::size(kEnds)];
+    }
+    const std::size_t block = round % 2 == 0 ? std::size_t{1} << 16 : 1 + random() % 80;
+    const std::string expected = PlainReading(file);
+    std::string got;
+    try {
+      got = Stream(*StoreOf(file, block));
+    } catch (const DataError& error) {
+      got = error.what();
+    }
+    ASSERT_EQ(got, expected) << "round " << round << ", blocks of " << block;
   }
 }
 
