@@ -1,5 +1,9 @@
 // The window in a real X server: its layout, its menus and boxes, and the commands reached
 // through clicks, with a string console in place of standard output.
+#include <fcntl.h>       // O_CLOEXEC
+#include <sys/socket.h>  // shutdown
+#include <unistd.h>      // pipe2
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -15,14 +19,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "app/program_state.h"
 #include "app/text.h"
 #include "app/tform1.h"
 #include "search/console.h"
+#include "search/count.h"
+#include "search/fd_console.h"
+#include "search/initialise.h"
 
 using maladies::FromWindows1252;
 
@@ -510,6 +520,63 @@ class WindowTest : public QObject {
     Click("Button8");
     QVERIFY(!again->text.isEmpty());
     QCOMPARE(Memo()->toPlainText().count('\n'), 2);
+  }
+
+  // A reader that does not read (a pager showing its first screen, a paused terminal) must not
+  // freeze the window: the count returns, a box opens on the next click, and every byte comes
+  // in order once the reader reads.
+  void aCountOnAnUnreadPipeLeavesTheWindowAnswering() {
+    std::string base;
+    for (int i = 0; i < 3000; ++i) base += "1213MALADIE " + std::to_string(i) + ";\r\n";
+    Write(base);
+    int ends[2];
+    QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+    // Should the window block after all, closing the reader unblocks it and the test fails.
+    std::atomic<bool> answered = false;
+    std::thread watchdog([&] {
+      for (int i = 0; i < 1000 && !answered; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!answered) ::shutdown(ends[0], SHUT_RDWR), ::close(std::exchange(ends[0], -1));
+    });
+    maladies::ProgramState state;
+    std::string read;
+    std::thread reader;
+    {
+      maladies::FdConsole console(ends[1]);
+      maladies::TForm1 form(state, console);
+      form.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&form));
+      QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+      QTest::mouseClick(form.findChild<QPushButton*>("Button8"), Qt::LeftButton);
+      const auto seen = CloseNextBox(scope_.get());
+      QTest::mouseClick(form.findChild<QPushButton*>("Button7"), Qt::LeftButton);
+      QVERIFY(seen->shown);
+      QTest::qWait(2000);  // nobody reads for two seconds; the window goes on
+      QTest::mouseClick(form.findChild<QPushButton*>("Button5"), Qt::LeftButton);
+      answered = true;
+      watchdog.join();
+      QVERIFY(ends[0] >= 0);
+      reader = std::thread([&read, fd = ends[0]] {
+        char block[65536];
+        for (ssize_t got; (got = ::read(fd, block, sizeof block)) > 0;) {
+          read.append(block, static_cast<std::size_t>(got));
+        }
+      });
+    }
+    // The console's end has written what still waited; the reader now meets the pipe's end.
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    // What the same commands write through the core alone.
+    maladies::ProgramState core;
+    maladies::StringConsole expected;
+    maladies::Initialise(core.store, core.criteria, expected, DataFile());
+    maladies::CountMatches(maladies::CountKind::ActionLines, core.store, core.criteria, core.scan,
+                           core.count, expected);
+    expected.WriteLine("Donnee");
+    expected.Flush();
+    QCOMPARE(read.size(), expected.text().size());
+    QVERIFY(read == expected.text());
   }
 
   void closingTheWindowEndsTheEventLoop() {
