@@ -235,6 +235,24 @@ TEST_F(CheckTest, TheShippedBaseChecksClean) {
             std::string::npos);
 }
 
+// The README shows a run on the shipped base: it must be the run the tool gives today.
+TEST_F(CheckTest, TheReadmeShowsTheRunOnTheShippedBase) {
+  std::ifstream readme(README, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(readme), {}};
+  const std::string command = "    $ build/tools/maladies-check data/enr_mal_0.txt\n";
+  const std::size_t start = text.find(command);
+  ASSERT_NE(start, std::string::npos);
+  std::string shown;
+  for (std::size_t line = start + command.size(); text.compare(line, 4, "    ") == 0;) {
+    const std::size_t end = text.find('\n', line) + 1;
+    shown += text.substr(line + 4, end - line - 4);
+    line = end;
+  }
+  std::string output;
+  AppendUtf8(output, RunChecker(directory_, {SHIPPED_BASE}).out);
+  EXPECT_EQ(shown, output);
+}
+
 TEST_F(CheckTest, AFileThatCannotBeReadGivesTheWindowsMessage) {
   Outcome run = RunChecker(directory_, {});
   EXPECT_EQ(run.out, "");
