@@ -27,7 +27,7 @@ constexpr char kEndOfFile = '\x1A';
 constexpr std::size_t kBlockSize = 64 * 1024;
 // A record is copied this many bytes at a time, reading past its ";": so the bytes a block
 // holds are followed by that much room.
-constexpr std::size_t kCopyWidth = 32;
+constexpr std::size_t kCopyWidth = 64;
 
 // The message the error box shows for a failed file operation with this errno.
 std::string IoMessage(int error) {
@@ -73,8 +73,6 @@ class RecordReader {
         static_cast<const char*>(std::memchr(data + i, kEndOfFile, block.size() - i));
     const std::size_t size = end_of_file != nullptr ? end_of_file - data : block.size();
     Mark(data, size);
-    Marks returns(carriage_returns_, size);
-    Marks semicolons(semicolons_, size);
     // Kept in locals while records are copied: a store of bytes may alias any member, which
     // would otherwise be read again after every record.
     char* const image = image_.data();
@@ -84,23 +82,24 @@ class RecordReader {
     std::size_t written = written_;
     std::size_t lines = lines_;
     while (i < size) {
-      const std::size_t stop = returns.Next();
+      const std::size_t stop = NextMark(carriage_returns_, i, size);
       if (stop == size) {
         written_ = written;
         lines_ = lines;
         Gather({data + i, size - i});  // the line goes on in the next block, or ends at 0x1A
         break;
       }
-      returns.Pop();
       const std::size_t reach = std::min(stop, i + kLineReach);
-      const std::size_t semicolon = semicolons.NextFrom(i);
+      const std::size_t semicolon = NextMark(semicolons_, i, size);
       if (length_ == 0 && semicolon < reach && written < fast_limit) [[likely]] {
         // The common line: its record copied in fixed-width moves, the bytes past its ";"
         // being overwritten by the next record or the end marks.
         const std::size_t record = semicolon + 1 - i;
-        for (std::size_t done = 0; done < record; done += kCopyWidth) {
+        std::size_t done = 0;
+        do {
           CopyFixedWidth(image + written + done, data + i + done);
-        }
+          done += kCopyWidth;
+        } while (done < record);
         written += record;
         ++lines;
       } else {
@@ -194,11 +193,14 @@ class RecordReader {
   void Mark(const char* data, std::size_t size) {
     const std::size_t whole = size / 64;
     for (std::size_t word = 0; word < whole; ++word) MarkWord(data + 64 * word, word);
+    std::size_t words = whole;
     if (const std::size_t rest = size % 64; rest != 0) {
       std::array<char, 64> last{};
       std::memcpy(last.data(), data + 64 * whole, rest);
-      MarkWord(last.data(), whole);
+      MarkWord(last.data(), words++);
     }
+    carriage_returns_[words] = 0;
+    semicolons_[words] = 0;
   }
 
   void MarkWord(const char* bytes, std::size_t word) {
@@ -234,50 +236,39 @@ class RecordReader {
 
   static void CopyFixedWidth(char* to, const char* from) {
 #if defined(__SSE2__)
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), high);
+    const auto* const source = reinterpret_cast<const __m128i*>(from);
+    auto* const target = reinterpret_cast<__m128i*>(to);
+    const __m128i part[4] = {_mm_loadu_si128(source), _mm_loadu_si128(source + 1),
+                             _mm_loadu_si128(source + 2), _mm_loadu_si128(source + 3)};
+    for (int i = 0; i < 4; ++i) _mm_storeu_si128(target + i, part[i]);
 #else
     std::memcpy(to, from, kCopyWidth);
 #endif
   }
 
-  using MarkWords = std::array<std::uint64_t, kBlockSize / 64>;
+  // One word more than a block needs, always 0, so that a search may look one word ahead.
+  using MarkWords = std::array<std::uint64_t, kBlockSize / 64 + 1>;
 
-  // Walks the marked bytes of a block in order, a word at a time.
-  class Marks {
-   public:
-    Marks(const MarkWords& words, std::size_t size)
-        : words_(words), end_((size + 63) / 64), size_(size), bits_(end_ != 0 ? words[0] : 0) {}
-
-    // The next marked byte not yet passed, or the block's size when none is left.
-    std::size_t Next() {
-      while (bits_ == 0) {
-        if (++word_ >= end_) return size_;
-        bits_ = words_[word_];
-      }
-      return word_ * 64 + static_cast<std::size_t>(std::countr_zero(bits_));
+  // The first marked byte at or after `from`, or `size` when there is none. The 64 bytes from
+  // `from` are looked at in one go, whatever word they start in: a line is rarely longer, and a
+  // branch on whether its end lies in the same word as its start would be mispredicted half the
+  // time.
+  static std::size_t NextMark(const MarkWords& marks, std::size_t from, std::size_t size) {
+    std::size_t word = from / 64;
+    const unsigned shift = from % 64;
+    // Two shifts for the high word, so that a shift of 0 does not become one of 64.
+    const std::uint64_t window = (marks[word] >> shift) | ((marks[word + 1] << 1) << (63 - shift));
+    if (window != 0) return std::min(size, from + std::countr_zero(window));
+    // The bytes of the next word past those the window saw, then the words after it.
+    if (const std::uint64_t rest = marks[word + 1] & (~std::uint64_t{0} << shift); rest != 0) {
+      return std::min(size, (word + 1) * 64 + std::countr_zero(rest));
     }
-
-    void Pop() { bits_ &= bits_ - 1; }
-
-    // The first marked byte at or after this one: those before it are passed for good.
-    std::size_t NextFrom(std::size_t from) {
-      for (;;) {
-        const std::size_t next = Next();
-        if (next >= from) return next;
-        Pop();
-      }
+    const std::size_t words = (size + 63) / 64;
+    for (word += 2; word < words; ++word) {
+      if (marks[word] != 0) return std::min(size, word * 64 + std::countr_zero(marks[word]));
     }
-
-   private:
-    const MarkWords& words_;
-    const std::size_t end_;
-    const std::size_t size_;
-    std::size_t word_ = 0;
-    std::uint64_t bits_;
-  };
+    return size;
+  }
 
   void Tell(std::string_view head, std::size_t length, std::size_t semicolon, LineEnd end,
             std::size_t record_cell = std::string_view::npos) {
