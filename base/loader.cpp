@@ -236,11 +236,17 @@ class RecordReader {
 
   static void CopyFixedWidth(char* to, const char* from) {
 #if defined(__SSE2__)
+    // Four named values, not an array, which the compiler would keep on the stack.
     const auto* const source = reinterpret_cast<const __m128i*>(from);
     auto* const target = reinterpret_cast<__m128i*>(to);
-    const __m128i part[4] = {_mm_loadu_si128(source), _mm_loadu_si128(source + 1),
-                             _mm_loadu_si128(source + 2), _mm_loadu_si128(source + 3)};
-    for (int i = 0; i < 4; ++i) _mm_storeu_si128(target + i, part[i]);
+    const __m128i first = _mm_loadu_si128(source);
+    const __m128i second = _mm_loadu_si128(source + 1);
+    const __m128i third = _mm_loadu_si128(source + 2);
+    const __m128i fourth = _mm_loadu_si128(source + 3);
+    _mm_storeu_si128(target, first);
+    _mm_storeu_si128(target + 1, second);
+    _mm_storeu_si128(target + 2, third);
+    _mm_storeu_si128(target + 3, fourth);
 #else
     std::memcpy(to, from, kCopyWidth);
 #endif
