@@ -287,22 +287,24 @@ TEST_F(CheckTest, UsageErrorsHelpAndVersion) {
 }
 
 // On a terminal whose locale speaks UTF-8, the Windows-1252 texts and names are converted; in
-// any other case they go out as they are.
+// any other case they go out as they are. The file name is the terminal's own, never converted.
 TEST_F(CheckTest, WritesUtf8ToAUtf8TerminalOnly) {
   Write("1010GRI\xC9PE;\r\n2121ANGINE;\r\n1010GRI\xC9PE;\r\n");
+  const std::string name = "base-\xC3\xA9t\xC3\xA9.txt";  // UTF-8, as typed
+  std::filesystem::rename(file_, directory_ / name);
   const std::string finding =
-      "enr_mal_0.txt:3: \xAB GRI\xC9PE \xBB revient apr\xE8s une autre maladie (d\xE9j\xE0 \xE0 la "
-      "ligne 1) : \xAB Nombre maladies \xBB le compte deux fois\n";
+      ":3: \xAB GRI\xC9PE \xBB revient apr\xE8s une autre maladie (d\xE9j\xE0 \xE0 la ligne 1) : "
+      "\xAB Nombre maladies \xBB le compte deux fois\n";
   std::string utf8;
   AppendUtf8(utf8, finding);
   ASSERT_NE(utf8, finding);
 
-  EXPECT_TRUE(RunChecker(directory_, {}, -1, "C.UTF-8").out.starts_with(finding));
+  EXPECT_TRUE(RunChecker(directory_, {name}, -1, "C.UTF-8").out.starts_with(name + finding));
   for (const char* locale : {"C.UTF-8", "C"}) {
     int master = -1;
     int slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    const Outcome run = RunChecker(directory_, {}, slave, locale);
+    const Outcome run = RunChecker(directory_, {name}, slave, locale);
     ::close(slave);
     std::string shown;
     char buffer[4096];
@@ -315,7 +317,7 @@ TEST_F(CheckTest, WritesUtf8ToAUtf8TerminalOnly) {
     for (const char byte : shown) {
       if (byte != '\r') lines.push_back(byte);
     }
-    EXPECT_TRUE(lines.starts_with(std::string(locale) == "C" ? finding : utf8))
+    EXPECT_TRUE(lines.starts_with(name + (std::string(locale) == "C" ? finding : utf8)))
         << locale << ": " << lines;
     EXPECT_EQ(run.status, 1);
   }

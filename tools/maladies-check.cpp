@@ -298,20 +298,43 @@ class Checker {
   const Sentences sentences_ = SentencesOfTheReport();
 };
 
-// Windows-1252 as it is, or UTF-8 for a terminal that shows it.
-void Write(int fd, std::string_view bytes) {
-  std::string converted;
-  if (FdConsole::EncodingFor(fd) == FdConsole::Encoding::Utf8) {
-    AppendUtf8(converted, bytes);
-    bytes = converted;
+// Texts of the program and of the base are Windows-1252: as they are, or in UTF-8 for a terminal
+// that shows it. A file name comes from the command line in the terminal's own encoding already.
+class Output {
+ public:
+  explicit Output(int fd)
+      : fd_(fd), utf8_(FdConsole::EncodingFor(fd) == FdConsole::Encoding::Utf8) {}
+
+  Output& Text(std::string_view windows1252) {
+    if (utf8_) {
+      AppendUtf8(bytes_, windows1252);
+    } else {
+      bytes_.append(windows1252);
+    }
+    return *this;
   }
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(count));
+
+  Output& Name(std::string_view name) {
+    bytes_.append(name);
+    return *this;
   }
-}
+
+  // Writes everything in one go.
+  ~Output() {
+    std::string_view left = bytes_;
+    while (!left.empty()) {
+      const ssize_t count = ::write(fd_, left.data(), left.size());
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return;
+      left.remove_prefix(static_cast<std::size_t>(count));
+    }
+  }
+
+ private:
+  const int fd_;
+  const bool utf8_;
+  std::string bytes_;
+};
 
 constexpr std::string_view kHelp =
     "Usage : maladies-check [FICHIER]\n"
@@ -334,9 +357,13 @@ constexpr std::string_view kHelp =
     "d'usage ou un fichier illisible.\n";
 
 int Usage(std::string_view problem) {
-  Write(STDERR_FILENO, std::string(kProgram) + " : " + std::string(problem) +
-                           "\nUsage : maladies-check [FICHIER]\nEssayez \xAB maladies-check "
-                           "--help \xBB pour en savoir plus.\n");
+  Output(STDERR_FILENO)
+      .Text(kProgram)
+      .Text(" : ")
+      .Text(problem)
+      .Text(
+          "\nUsage : maladies-check [FICHIER]\nEssayez \xAB maladies-check --help \xBB pour en "
+          "savoir plus.\n");
   return 2;
 }
 
@@ -348,7 +375,7 @@ int Check(const std::string& name) {
   try {
     LoadDiseaseFile(*store, file, &survey);
   } catch (const IoError& error) {
-    Write(STDERR_FILENO, name + ": " + WithFullStop(error.what()) + "\n");
+    Output(STDERR_FILENO).Name(name).Text(": " + WithFullStop(error.what()) + "\n");
     return 2;
   } catch (const DataError& error) {
     refusal = WithFullStop(error.what());
@@ -362,9 +389,9 @@ int Check(const std::string& name) {
   std::stable_sort(findings.begin(), findings.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
 
-  std::string out;
+  Output out(STDOUT_FILENO);
   for (const Finding& finding : findings) {
-    out += name + ":" + std::to_string(finding.line) + ": " + finding.message + "\n";
+    out.Name(name).Text(":" + std::to_string(finding.line) + ": " + finding.message + "\n");
   }
   if (!refusal) {
     std::size_t cells = 0;
@@ -383,13 +410,12 @@ int Check(const std::string& name) {
     } catch (const ConversionError& error) {
       diseases = "\xAB Nombre maladies \xBB s'arr\xEAte sur " + Quoted(WithFullStop(error.what()));
     }
-    out += "Enregistrements : " + std::to_string(survey.records.size()) + "\n";
-    out += "Maladies (\xAB Nombre maladies \xBB) : " + diseases + "\n";
-    out += "Cellules : " + std::to_string(cells) + " sur " + std::to_string(kStoreCells) + "\n";
+    out.Text("Enregistrements : " + std::to_string(survey.records.size()) + "\n");
+    out.Text("Maladies (\xAB Nombre maladies \xBB) : " + diseases + "\n");
+    out.Text("Cellules : " + std::to_string(cells) + " sur " + std::to_string(kStoreCells) + "\n");
   }
-  out += "Initialisation du programme (une fois) : " +
-         (refusal ? *refusal : std::string("La base se charge")) + "\n";
-  Write(STDOUT_FILENO, out);
+  out.Text("Initialisation du programme (une fois) : " +
+           (refusal ? *refusal : std::string("La base se charge")) + "\n");
   return findings.empty() ? 0 : 1;
 }
 
@@ -406,10 +432,10 @@ int main(int argc, char* argv[]) {
     if (options && argument == "--") {
       options = false;
     } else if (options && argument == "--help") {
-      maladies::Write(STDOUT_FILENO, maladies::kHelp);
+      maladies::Output(STDOUT_FILENO).Text(maladies::kHelp);
       return 0;
     } else if (options && argument == "--version") {
-      maladies::Write(STDOUT_FILENO, "maladies-check " MALADIES_VERSION "\n");
+      maladies::Output(STDOUT_FILENO).Text("maladies-check " MALADIES_VERSION "\n");
       return 0;
     } else if (options && argument.size() > 1 && argument.front() == '-') {
       return Usage("option inconnue " + std::string(argument));
