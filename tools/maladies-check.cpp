@@ -212,7 +212,12 @@ class Checker {
       if (head.find_first_not_of(" \t") == std::string_view::npos) {
         what = "ligne de blancs";
       } else if (survey.refused->length >= kLineReach) {
-        what = "aucun \xAB ; \xBB dans les 200 premiers caract\xE8res : le nom est trop long";
+        what = "aucun \xAB ; \xBB dans les 200 premiers caract\xE8res";
+        // A line that starts like a record has a name that runs past them.
+        if (head.size() >= 4 && std::all_of(head.begin(), head.begin() + 4,
+                                            [](char byte) { return byte >= '0' && byte <= '9'; })) {
+          what += " : le nom est trop long";
+        }
       } else {
         what = "aucun \xAB ; \xBB sur la ligne";
       }
