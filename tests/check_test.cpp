@@ -188,6 +188,8 @@ const Trap kTraps[] = {
      "2: aucun \xAB ; \xBB dans les 200 premiers caract\xE8res : le nom est trop long" +
          std::string(kRefusedFile),
      ""},
+    {"a long line that is no record", "1010GRIPPE;\r\n" + std::string(300, '\0'),
+     "2: aucun \xAB ; \xBB dans les 200 premiers caract\xE8res" + std::string(kRefusedFile), ""},
     {"a line without ;", "1010GRIPPE;\r\n2121ANGINE\r\n",
      "2: aucun \xAB ; \xBB sur la ligne" + std::string(kRefusedFile), ""},
     {"a byte Windows-1252 leaves undefined", "1010GRI\x81PE;\r\n",
