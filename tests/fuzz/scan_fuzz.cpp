@@ -9,9 +9,11 @@
 // stays short, and only an image against the end of the store makes a name run to its last cell.
 //
 // Input: byte 0 places the image at the start of the store or against its end (bit 0) and
-// chooses the filler (bits 1-2); bytes 1-2 the
-// cursor's row, 3 its column, 4-5 the record number, 6-9 the criteria, 10 the length of nameText,
-// 11-12 the length of the image; then nameText, the image and the commands.
+// chooses the filler (bits 1-2); bytes 1-2 give the cursor's row, 3 its column, 4-5 the record
+// number, 6 the criteria's flags, 7-9 their codes, 10 the length of nameText, 11-12 that of the
+// image; then nameText, the image and the commands, a byte each taken modulo 8: 0 "Recherche",
+// 1-2 suivante, 3-4 the counts, 5 a menu item (the next byte), 6 "Valeur choisie" (a length byte
+// and the text), 7 the reset.
 #include <algorithm>  // std::equal, std::min
 #include <cstddef>    // std::size_t
 #include <cstdint>    // std::uint8_t
