@@ -56,7 +56,8 @@ class XServer {
     connection_ = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection_)) throw std::runtime_error("no X server (DISPLAY)");
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Qt sends its answer to a ping to the root window for those who listen to its structure.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
     protocols_ = Atom("WM_PROTOCOLS");
     ping_ = Atom("_NET_WM_PING");
@@ -234,20 +235,38 @@ const std::filesystem::path& StartFolder() {
   return folder;
 }
 
-// What the program writes for the initialisation then a full count, as the core writes it.
-std::size_t ConsoleBytesOfLoadAndCount() {
-  static const std::size_t bytes = [] {
+// What the program writes for the initialisation, then for a full count, as the core writes it.
+struct ConsoleBytes {
+  std::size_t initialisation;
+  std::size_t count;
+};
+
+const ConsoleBytes& ConsoleBytesOfLoadAndCount() {
+  static const ConsoleBytes bytes = [] {
     auto store = std::make_unique<DiseaseStore>();
     SearchCriteria criteria;
     ScanState scan;
     CountState count;
-    StringConsole console;
-    Initialise(*store, criteria, console, StartFolder() / kDataFileName);
-    CountMatches(CountKind::ActionLines, *store, criteria, scan, count, console);
-    console.Flush();
-    return console.text().size();
+    StringConsole initialisation;
+    Initialise(*store, criteria, initialisation, StartFolder() / kDataFileName);
+    initialisation.Flush();
+    StringConsole counting;
+    CountMatches(CountKind::ActionLines, *store, criteria, scan, count, counting);
+    counting.Flush();
+    return ConsoleBytes{initialisation.text().size(), counting.text().size()};
   }();
   return bytes;
+}
+
+// The server hands fake input to its client in its own time, so a ping sent after a click may
+// be answered before the click is seen: the end of a command is told by its console output,
+// which is written when the command returns.
+void WaitForConsole(std::size_t bytes) {
+  const auto deadline = Clock::now() + kPatience;
+  while (std::filesystem::file_size(StartFolder() / "console.txt") < bytes) {
+    if (Clock::now() > deadline) throw std::runtime_error("the command did not end");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void BM_StartUp(benchmark::State& state, const std::string& which) {
@@ -265,7 +284,7 @@ void BM_StartUp(benchmark::State& state, const std::string& which) {
 // started, initialised and made to count; the baseline is started and left idle as long.
 void BM_PeakMemory(benchmark::State& state) {
   XServer& server = TheXServer();
-  const std::size_t expected = ConsoleBytesOfLoadAndCount();
+  const ConsoleBytes& expected = ConsoleBytesOfLoadAndCount();
   for (auto _ : state) {
     const auto start = Clock::now();
     double program = 0;
@@ -275,14 +294,19 @@ void BM_PeakMemory(benchmark::State& state) {
       const xcb_window_t window = server.WaitForWindowOf(child.process());
       server.Ping(window);
       server.Click(window, kButton1X, kButton1Y);
-      server.Ping(window);
+      WaitForConsole(expected.initialisation);
       server.Click(window, kButton8X, kButton8Y);
+      WaitForConsole(expected.initialisation + expected.count);
       server.Ping(window);
       busy = Clock::now() - start;
       program = child.PeakMiB();
     }
-    if (std::filesystem::file_size(StartFolder() / "console.txt") != expected) {
-      state.SkipWithError("the program did not write a load and a full count");
+    const std::size_t written = std::filesystem::file_size(StartFolder() / "console.txt");
+    if (written != expected.initialisation + expected.count) {
+      state.SkipWithError(
+          ("the program did not write a load and a full count: " + std::to_string(written) +
+           " bytes, not " + std::to_string(expected.initialisation + expected.count))
+              .c_str());
       break;
     }
     const auto baselineStart = Clock::now();
