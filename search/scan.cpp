@@ -1,8 +1,11 @@
 #include "search/scan.h"
 
+#include <algorithm>  // std::min
+#include <cstring>    // std::memchr
 #include <string>
 
 #include "base/failure.h"
+#include "base/windows1252.h"
 #include "search/console.h"
 #include "search/criteria.h"
 #include "search/report.h"
@@ -10,16 +13,30 @@
 namespace maladies {
 namespace {
 
-// The message for a code that is not a digit. A control character, such as the 0 of a
-// store never loaded, would be invisible in the box, so it is shown by its code.
+// The message for a code that is not a digit. A byte that would be invisible in the box (a
+// control character such as the 0 of a store never loaded, DEL, or one of the bytes that
+// Windows-1252 leaves without a character) is shown by its code.
 [[noreturn]] void ThrowNotADigit(char cell) {
   const auto byte = static_cast<unsigned char>(cell);
-  const std::string shown = byte < 0x20 ? "#" + std::to_string(byte) : std::string(1, cell);
-  throw ConversionError("'" + shown + "' n'est pas une valeur enti\xE8re correcte");
+  const bool invisible = byte < 0x20 || byte == 0x7F || IsUnassigned(cell);
+  std::string message = "'";
+  if (invisible) {
+    message += '#';
+    message += std::to_string(byte);
+  } else {
+    message += cell;
+  }
+  message += "' n'est pas une valeur enti\xE8re correcte";
+  throw ConversionError(message);
 }
 
+constexpr FixedLines kCodesDone = FixedLines().Line("corps fait").Line("systeme fait");
+constexpr FixedLines kNameDone = FixedLines().Line("orthographe maladie faite").Line("impression");
+
+constexpr bool IsDigit(char cell) { return cell >= '0' && cell <= '9'; }
+
 std::int32_t DigitValue(char cell) {
-  if (cell < '0' || cell > '9') ThrowNotADigit(cell);
+  if (!IsDigit(cell)) ThrowNotADigit(cell);
   return cell - '0';
 }
 
@@ -33,41 +50,69 @@ bool NameMatches(const SearchCriteria& criteria, std::string_view name) {
   return true;
 }
 
+bool CodesMatch(const SearchCriteria& criteria, const DiseaseRecord& record) {
+  return (criteria.bodyPart == kAllBodyParts || criteria.bodyPart == record.bodyPart) &&
+         (criteria.linkType == kAllLinkTypes || criteria.linkType == record.linkType) &&
+         (criteria.system == kAllSystems || criteria.system == record.system);
+}
+
+// Reads the name that follows the diagnostic cell at `diagnostic`: every cell up to the first
+// ";" (kept in the name) or, without one, to the last cell of the store and then the end mark
+// that lies beyond it. Only the first 200 characters are kept. Returns the index of the last
+// cell read, which is one past the store when no ";" was found.
+std::size_t ReadName(const DiseaseStore& store, std::size_t diagnostic, std::string& name) {
+  const char* const cells = store.cells().data();
+  const std::size_t first = diagnostic + 1;
+  const void* found =
+      first < kStoreCells ? std::memchr(cells + first, ';', kStoreCells - first) : nullptr;
+  if (found) {
+    const auto last = static_cast<std::size_t>(static_cast<const char*>(found) - cells);
+    name.assign(cells + first, std::min(last + 1 - first, kNameReach));
+    return last;
+  }
+  name.assign(cells + first, std::min(kStoreCells - first, kNameReach));
+  if (name.size() < kNameReach) name.push_back(EndMark);
+  return kStoreCells;
+}
+
 // Decodes the record at the cursor and tells whether it matches, tracing each step. The fields
-// are stored as they are decoded, so a failure keeps those already read.
+// are stored as they are decoded, so a failure keeps those already read, with the cursor on the
+// cell that failed.
 bool ReadRecord(const DiseaseStore& store, const SearchCriteria& criteria, ScanState& scan,
                 Console& console) {
   DiseaseRecord& record = scan.CurrentRecord;
   StorePosition& cursor = scan.ScanCursor;
-  bool matches = true;
-
-  record.bodyPart = DigitValue(store.Read(cursor));
-  if (criteria.bodyPart != kAllBodyParts && criteria.bodyPart != record.bodyPart) matches = false;
-  cursor = Advance(cursor);
-  console.WriteLine("corps fait");
-
-  record.linkType = DigitValue(store.Read(cursor));
-  if (criteria.linkType != kAllLinkTypes && criteria.linkType != record.linkType) matches = false;
-  cursor = Advance(cursor);
-
-  record.system = DigitValue(store.Read(cursor));
-  if (criteria.system != kAllSystems && criteria.system != record.system) matches = false;
-  cursor = Advance(cursor);
-  console.WriteLine("systeme fait");
-
-  record.diagnostic = DigitValue(store.Read(cursor));
-  record.name.clear();
-  char cell;
-  do {
+  // The cursor is on a cell of the store: a position outside reads as the end mark, which ends
+  // the data before a record is read.
+  const std::size_t start = CellIndex(cursor);
+  const char* const codes = store.cells().data() + start;
+  bool matches;
+  if (start + 4 <= kStoreCells && IsDigit(codes[0]) && IsDigit(codes[1]) && IsDigit(codes[2]) &&
+      IsDigit(codes[3])) {
+    record.bodyPart = codes[0] - '0';
+    record.linkType = codes[1] - '0';
+    record.system = codes[2] - '0';
+    record.diagnostic = codes[3] - '0';
+    matches = CodesMatch(criteria, record);
+    console.WriteLines(kCodesDone);
+  } else {
+    // A code that is not a digit: step by step, so that the trace and the fields stop where the
+    // conversion fails.
+    record.bodyPart = DigitValue(store.Read(cursor));
     cursor = Advance(cursor);
-    cell = store.Read(cursor);
-    if (record.name.size() < kNameReach) record.name.push_back(cell);
-  } while (cell != ';' && IsInStore(cursor));
-  console.WriteLine(record.name);
-
+    console.WriteLine("corps fait");
+    record.linkType = DigitValue(store.Read(cursor));
+    cursor = Advance(cursor);
+    record.system = DigitValue(store.Read(cursor));
+    cursor = Advance(cursor);
+    console.WriteLine("systeme fait");
+    record.diagnostic = DigitValue(store.Read(cursor));
+    matches = CodesMatch(criteria, record);
+  }
+  const std::size_t last = ReadName(store, start + 3, record.name);
+  console.WriteLineThen(record.name, kNameDone);
   if (!NameMatches(criteria, record.name)) matches = false;
-  console.WriteLine("orthographe maladie faite");
-  cursor = Advance(cursor);
+  cursor = PositionOfCell(last + 1);
   return matches;
 }
 
@@ -88,10 +133,10 @@ void ScanToNextMatch(const DiseaseStore& store, const SearchCriteria& criteria, 
     bool matches = true;
     if (store.Read(scan.ScanCursor) == EndMark || scan.recordNumber > kScanReach) {
       SetEndOfData(scan.CurrentRecord);
+      console.WriteLines("impression\n");
     } else {
       matches = ReadRecord(store, criteria, scan, console);
     }
-    console.WriteLine("impression");
     if (matches) PrintMatchReport(console, scan.CurrentRecord);
     ++scan.recordNumber;
     if (matches) return;
