@@ -13,11 +13,12 @@
 
 namespace maladies {
 
-// Fixed lines of at most 128 bytes in all, kept padded so that the console copies them as a block
-// of a size known where it is compiled, which takes no call. Built in constant expressions.
+// Fixed lines of at most Capacity bytes in all, kept padded so that the console copies them as a
+// block of a size known where it is compiled, which takes no call. Built in constant expressions.
+template <std::size_t Capacity>
 class FixedLines {
  public:
-  static constexpr std::size_t kCapacity = 128;
+  static constexpr std::size_t kCapacity = Capacity;
 
   constexpr FixedLines& EmptyLines(int count) {
     for (; count > 0; --count) Put('\n');
@@ -73,11 +74,12 @@ class Console {
   }
 
   // A line, then fixed lines after it, in one step.
-  void WriteLineThen(std::string_view text, const FixedLines& lines) {
-    char* at = Room(text.size() + 1 + FixedLines::kCapacity);
+  template <std::size_t Capacity>
+  void WriteLineThen(std::string_view text, const FixedLines<Capacity>& lines) {
+    char* at = Room(text.size() + 1 + Capacity);
     std::memcpy(at, text.data(), text.size());
     at[text.size()] = '\n';
-    std::memcpy(at + text.size() + 1, lines.padded(), FixedLines::kCapacity);
+    std::memcpy(at + text.size() + 1, lines.padded(), Capacity);
     LineDone(at + text.size() + 1 + lines.text().size());
   }
 
@@ -87,9 +89,10 @@ class Console {
     std::memcpy(at, lines.data(), lines.size());
     LineDone(at + lines.size());
   }
-  void WriteLines(const FixedLines& lines) {
-    char* at = Room(FixedLines::kCapacity);
-    std::memcpy(at, lines.padded(), FixedLines::kCapacity);
+  template <std::size_t Capacity>
+  void WriteLines(const FixedLines<Capacity>& lines) {
+    char* at = Room(Capacity);
+    std::memcpy(at, lines.padded(), Capacity);
     LineDone(at + lines.text().size());
   }
 

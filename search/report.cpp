@@ -16,46 +16,58 @@ constexpr std::string_view kNameAnnounced = "Denomination de la maladie : ";
 // The report goes out in as few steps as its codes allow: the empty lines before it with the
 // body-part line, the diagnostic line with the line that announces the name, the name with the
 // empty lines after it. Indexed by code; a code without an entry writes only what frames it.
-constexpr FixedLines Before(std::string_view line = {}) {
-  FixedLines lines;
+// Each table's capacity is the smallest multiple of 16 that holds its longest entry.
+using BodyPartLines = FixedLines<80>;
+using LinkTypeLines = FixedLines<80>;
+using SystemLines = FixedLines<96>;
+using DiagnosticLines = FixedLines<128>;
+
+constexpr BodyPartLines Before(std::string_view line = {}) {
+  BodyPartLines lines;
   lines.EmptyLines(kLinesBefore);
   if (!line.empty()) lines.Line(line);
   return lines;
 }
-constexpr FixedLines One(std::string_view line) { return FixedLines().Line(line); }
-constexpr FixedLines Announcing(std::string_view line = {}) {
-  FixedLines lines;
+template <typename Lines>
+constexpr Lines One(std::string_view line) {
+  return Lines().Line(line);
+}
+constexpr DiagnosticLines Announcing(std::string_view line = {}) {
+  DiagnosticLines lines;
   if (!line.empty()) lines.Line(line);
   lines.Line(kNameAnnounced);
   return lines;
 }
 
-constexpr std::array<FixedLines, 5> kBodyPartLines = {
+constexpr std::array<BodyPartLines, 5> kBodyPartLines = {
     Before(),
     Before("La partie du corps malade comprend la tete"),
     Before("La partie du corps malade comprend les bras"),
     Before("La partie du corps malade comprend le buste"),
     Before("La partie du corps malade comprend les jambes"),
 };
-constexpr std::array<FixedLines, 4> kLinkTypeLines = {
-    One("Le mode principal de la maladie provient d'un interface"),
-    One("Le mode principal de la maladie provient des connexions biologiques"),
-    One("Le mode principal de la maladie provient des fonctionnalites des organes"),
-    FixedLines(),  // no entry
+constexpr std::array<LinkTypeLines, 4> kLinkTypeLines = {
+    One<LinkTypeLines>("Le mode principal de la maladie provient d'un interface"),
+    One<LinkTypeLines>("Le mode principal de la maladie provient des connexions biologiques"),
+    One<LinkTypeLines>("Le mode principal de la maladie provient des fonctionnalites des organes"),
+    LinkTypeLines(),  // no entry
 };
-constexpr std::array<FixedLines, 10> kSystemLines = {
-    FixedLines(),
-    One("Le systeme nerveux est attaque par cette maladie"),
-    One("Le systeme circulatoire est attaque par cette maladie"),
-    One("Le systeme respiratoire est attaque par cette maladie"),
-    One("Le(s) systeme(s) cranien(s) et nerveux rapide est/sont attaque(s) par cette maladie"),
-    One("Le systeme osseux et articulaire est attaque par cette maladie"),
-    One("Le systeme musculaire est attaque par cette maladie"),
-    One("Le systeme externe et pileux est attaque par cette maladie"),
-    One("Les systemes sexuels et d'alimentation externe est/sont attaque(s) par cette maladie"),
-    One("Les systemes alimentaires, digestifs et urinaires sont attaque(s) par cette maladie"),
+constexpr std::array<SystemLines, 10> kSystemLines = {
+    SystemLines(),
+    One<SystemLines>("Le systeme nerveux est attaque par cette maladie"),
+    One<SystemLines>("Le systeme circulatoire est attaque par cette maladie"),
+    One<SystemLines>("Le systeme respiratoire est attaque par cette maladie"),
+    One<SystemLines>(
+        "Le(s) systeme(s) cranien(s) et nerveux rapide est/sont attaque(s) par cette maladie"),
+    One<SystemLines>("Le systeme osseux et articulaire est attaque par cette maladie"),
+    One<SystemLines>("Le systeme musculaire est attaque par cette maladie"),
+    One<SystemLines>("Le systeme externe et pileux est attaque par cette maladie"),
+    One<SystemLines>(
+        "Les systemes sexuels et d'alimentation externe est/sont attaque(s) par cette maladie"),
+    One<SystemLines>(
+        "Les systemes alimentaires, digestifs et urinaires sont attaque(s) par cette maladie"),
 };
-constexpr std::array<FixedLines, 4> kDiagnosticLines = {
+constexpr std::array<DiagnosticLines, 4> kDiagnosticLines = {
     Announcing("Le diagnostic le plus courant provenient de l'observation d'une interface"),
     Announcing("Le diagnostic le plus courant provenient de l'observation des connexions "
                "biologiques"),
@@ -63,12 +75,11 @@ constexpr std::array<FixedLines, 4> kDiagnosticLines = {
                "des organes"),
     Announcing(),  // no entry
 };
-constexpr FixedLines kAfterName = FixedLines().EmptyLines(kLinesAfter);
+constexpr FixedLines<16> kAfterName = FixedLines<16>().EmptyLines(kLinesAfter);
 
 // The entry of the code, or the table's last entry for a code that has none.
-template <std::size_t N>
-const FixedLines& Entry(const std::array<FixedLines, N>& lines, std::int32_t code,
-                        std::size_t none = N - 1) {
+template <typename Lines, std::size_t N>
+const Lines& Entry(const std::array<Lines, N>& lines, std::int32_t code, std::size_t none = N - 1) {
   return lines[code >= 0 && static_cast<std::size_t>(code) < N ? static_cast<std::size_t>(code)
                                                                : none];
 }

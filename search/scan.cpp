@@ -30,8 +30,9 @@ namespace {
   throw ConversionError(message);
 }
 
-constexpr FixedLines kCodesDone = FixedLines().Line("corps fait").Line("systeme fait");
-constexpr FixedLines kNameDone = FixedLines().Line("orthographe maladie faite").Line("impression");
+constexpr FixedLines<32> kCodesDone = FixedLines<32>().Line("corps fait").Line("systeme fait");
+constexpr FixedLines<48> kNameDone =
+    FixedLines<48>().Line("orthographe maladie faite").Line("impression");
 
 constexpr bool IsDigit(char cell) { return cell >= '0' && cell <= '9'; }
 
