@@ -4,7 +4,7 @@
 
 BUILD ?= build
 PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgtest-dev \
-	libgmock-dev libbenchmark-dev xvfb xauth fonts-liberation2 \
+	libgmock-dev libbenchmark-dev xvfb xauth xdotool fonts-liberation2 \
 	pkgconf libxcb1-dev libxcb-xtest0-dev
 
 .PHONY: run test build bench packages clean

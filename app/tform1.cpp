@@ -66,12 +66,11 @@ class OneLineValidator final : public QValidator {
   State validate(QString& input, int& position) const override {
     static const QRegularExpression lineBreak("[\\r\\n\\x{2028}\\x{2029}]");
     const qsizetype cut = input.indexOf(lineBreak);
-    if (cut >= 0) {
-      const qsizetype end = std::max<qsizetype>(position, cut);
-      input.remove(cut, end - cut);
-      input.remove(lineBreak);  // a break after the cursor cannot come from this edit, but must go
-      position = static_cast<int>(cut);
-    }
+    if (cut < 0) return Acceptable;
+    input.remove(cut, std::max<qsizetype>(position - cut, 0));
+    // Whatever else is set, such as a text put in by the program, holds one line too.
+    input.remove(lineBreak);
+    position = static_cast<int>(cut);
     return Acceptable;
   }
 };

@@ -198,9 +198,12 @@ TEST(FdConsoleTest, InterruptedAndPartialWritesLoseNothing) {
 
     expected = NumberedLines(console, 60000);
     console.Flush();
+    // The reader pauses longer than the signals' interval, so the writer is interrupted both
+    // before it has written anything (EINTR) and midway (a partial write).
     while (read.size() < expected.size()) {
+      std::this_thread::sleep_for(2ms);
       const std::string part =
-          ReadBytes(pipe.read, std::min<std::size_t>(777, expected.size() - read.size()));
+          ReadBytes(pipe.read, std::min<std::size_t>(4096, expected.size() - read.size()));
       if (part.empty()) break;
       read += part;
     }

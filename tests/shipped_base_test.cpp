@@ -1,13 +1,21 @@
-// The base that ships with the program must load, and every search over it must run through.
+// The base that ships with the program must load, every search over it must run through, and
+// the searches a user makes first must find the diseases a physician expects.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // std::ranges::find
+#include <cstdint>    // std::int32_t
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/loader.h"
 #include "search/console.h"
@@ -36,6 +44,7 @@ TEST(ShippedBaseTest, EveryLineIsAMeaningfulRecordWithCarriageReturnLineFeed) {
     ASSERT_NE(end, std::string::npos);
     const std::string line = text.substr(start, end - start);
     ASSERT_TRUE(std::regex_match(line, record)) << "line " << lines + 1 << ": " << line;
+    EXPECT_LE(line.size(), kLineReach) << "line " << lines + 1 << ": the ';' would not be read";
     const std::string name = line.substr(4);
     // The disease count relies on the lines of a disease standing together.
     if (name != previous) {
@@ -46,7 +55,7 @@ TEST(ShippedBaseTest, EveryLineIsAMeaningfulRecordWithCarriageReturnLineFeed) {
     start = end + 2;
   }
   EXPECT_GE(lines, 500);
-  EXPECT_GE(names.size(), 300u);
+  EXPECT_GE(names.size(), 450u);
 }
 
 TEST(ShippedBaseTest, LoadsAndCountsWithoutFailure) {
@@ -64,6 +73,205 @@ TEST(ShippedBaseTest, LoadsAndCountsWithoutFailure) {
   criteria.nameText = "GRI";
   StartSearch(*store, criteria, scan, console);
   EXPECT_EQ(scan.CurrentRecord.name, "GRIPPE;");
+}
+
+// Diseases that keep two link types because two mechanisms are real; data/README.md gives the
+// reason of each.
+constexpr std::string_view kTwoLinkTypes[] = {"EPIDIDYMITE"};
+
+struct ShippedLine {
+  std::string codes;
+  std::string name;
+};
+
+std::vector<ShippedLine> ShippedLines() {
+  const std::string text = ShippedText();
+  std::vector<ShippedLine> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) break;
+    const std::string line = text.substr(start, end - start);
+    lines.push_back({line.substr(0, 4), line.substr(4, line.find(';') - 4)});
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The names of the diseases, each once, in the order of the file.
+std::vector<std::string> DiseaseNames(const std::vector<ShippedLine>& lines) {
+  std::vector<std::string> names;
+  for (const ShippedLine& line : lines) {
+    if (names.empty() || names.back() != line.name) names.push_back(line.name);
+  }
+  return names;
+}
+
+TEST(ShippedBaseTest, DiseasesStandInByteOrderOfTheirNames) {
+  const std::vector<std::string> names = DiseaseNames(ShippedLines());
+  ASSERT_GE(names.size(), 450u);
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    EXPECT_LT(names[i - 1], names[i]) << "a name out of order or back after another disease";
+  }
+}
+
+TEST(ShippedBaseTest, NoLineIsRepeated) {
+  std::set<std::string> seen;
+  for (const ShippedLine& line : ShippedLines()) {
+    EXPECT_TRUE(seen.insert(line.codes + line.name).second) << line.codes << line.name;
+  }
+}
+
+TEST(ShippedBaseTest, EachDiseaseKeepsOneLinkTypeUnlessListed) {
+  std::map<std::string, std::set<char>> links;
+  for (const ShippedLine& line : ShippedLines()) links[line.name].insert(line.codes[1]);
+  for (const auto& [name, types] : links) {
+    const bool listed = std::ranges::find(kTwoLinkTypes, name) != std::end(kTwoLinkTypes);
+    EXPECT_TRUE(types.size() == 1 || listed) << name << " has " << types.size() << " link types";
+  }
+  // A listed disease that lost its second mechanism, or that the notes do not explain, is a
+  // list out of date.
+  std::ifstream file(std::filesystem::path(SHIPPED_BASE).replace_filename("README.md"));
+  const std::string notes{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_FALSE(notes.empty());
+  for (const std::string_view name : kTwoLinkTypes) {
+    EXPECT_EQ(links[std::string(name)].size(), 2u) << name;
+    EXPECT_NE(notes.find("`" + std::string(name) + "`"), std::string::npos) << name;
+  }
+}
+
+// What a user sets before "Recherche"; 0 (or 3 for the link type) leaves a criterion for all.
+struct UserSearch {
+  const char* label;
+  std::int32_t bodyPart;
+  std::int32_t linkType;
+  std::int32_t system;
+  std::optional<Choice> nameMode;
+  std::string_view nameText;
+  std::vector<std::string_view> finds;
+  std::vector<std::string_view> missed;  // diseases this search must not find
+};
+
+void PrintTo(const UserSearch& search, std::ostream* out) { *out << search.label; }
+
+// Every name a whole pass reports, set up through the same moves as in the window.
+std::vector<std::string> Found(const DiseaseStore& store, const UserSearch& search) {
+  SearchCriteria criteria;
+  ResetCriteria(criteria);
+  StringConsole console;
+  const auto enter = [&](Choice choice, std::string_view text) {
+    ChooseCriterion(criteria, choice);
+    ApplyEnteredValue(criteria, console, text);
+  };
+  if (search.bodyPart != kAllBodyParts) enter(Choice::BodyPart, std::to_string(search.bodyPart));
+  if (search.linkType != kAllLinkTypes) enter(Choice::LinkType, std::to_string(search.linkType));
+  if (search.system != kAllSystems) enter(Choice::System, std::to_string(search.system));
+  if (search.nameMode) enter(*search.nameMode, search.nameText);
+
+  ScanState scan;
+  StartSearch(store, criteria, scan, console);
+  std::vector<std::string> names;
+  while (scan.CurrentRecord.bodyPart != kEndOfDataBodyPart) {
+    const std::string& name = scan.CurrentRecord.name;
+    names.push_back(name.substr(0, name.size() - 1));  // without its ";"
+    ScanToNextMatch(store, criteria, scan, console);
+  }
+  EXPECT_EQ(scan.CurrentRecord.name, kEndOfDataName) << "the pass stopped before the end";
+  return names;
+}
+
+class ShippedBaseSearchTest : public testing::TestWithParam<UserSearch> {
+ protected:
+  // One load for the whole table: the store is large and the searches only read it.
+  static void SetUpTestSuite() {
+    store_ = std::make_unique<DiseaseStore>();
+    LoadDiseaseFile(*store_, SHIPPED_BASE);
+  }
+  static void TearDownTestSuite() { store_.reset(); }
+  inline static std::unique_ptr<DiseaseStore> store_;
+};
+
+TEST_P(ShippedBaseSearchTest, FindsWhatAPhysicianExpects) {
+  const UserSearch& search = GetParam();
+  const std::vector<std::string> found = Found(*store_, search);
+  const auto has = [&](std::string_view name) {
+    return std::ranges::find(found, name) != found.end();
+  };
+  for (const std::string_view name : search.finds) EXPECT_TRUE(has(name)) << "misses " << name;
+  for (const std::string_view name : search.missed) EXPECT_FALSE(has(name)) << "finds " << name;
+}
+
+using Names = std::vector<std::string_view>;
+
+// A search by the name alone, all codes left for all.
+UserSearch ByName(const char* label, Choice mode, std::string_view text, Names finds,
+                  Names missed = {}) {
+  return {label, kAllBodyParts, kAllLinkTypes, kAllSystems, mode, text, finds, missed};
+}
+
+// A search by codes alone.
+UserSearch ByCodes(const char* label, std::int32_t bodyPart, std::int32_t linkType,
+                   std::int32_t system, Names finds, Names missed = {}) {
+  return {label, bodyPart, linkType, system, {}, "", finds, missed};
+}
+
+constexpr auto kStart = Choice::NameStart;
+constexpr auto kCharacters = Choice::NameCharacters;
+
+const UserSearch kUserSearches[] = {
+    ByName("HepatitisByStartOfName", kStart, "HEPATITE",
+           {"HEPATITE A", "HEPATITE B", "HEPATITE C", "HEPATITE D", "HEPATITE E"}),
+    ByName("Bpco", kCharacters, "BPCO", {"BRONCHOPNEUMOPATHIE CHRONIQUE OBSTRUCTIVE - BPCO"}),
+    ByName("BpcoByStartOfName", kStart, "BRONCHOPNEUMOPATHIE",
+           {"BRONCHOPNEUMOPATHIE CHRONIQUE OBSTRUCTIVE - BPCO"}),
+    ByName("Avc", kCharacters, "AVC", {"ACCIDENT VASCULAIRE CEREBRAL - AVC"}),
+    ByName("Sida", kCharacters, "SIDA", {"INFECTION PAR LE VIH - SIDA"}),
+    ByName("Rhume", kCharacters, "RHUME", {"RHINOPHARYNGITE - RHUME"}),
+    ByName("Phlebite", kCharacters, "PHLEBITE", {"THROMBOSE VEINEUSE PROFONDE - PHLEBITE"}),
+    ByName("Dmla", kCharacters, "DMLA", {"DEGENERESCENCE MACULAIRE LIEE A L'AGE - DMLA"}),
+    ByName("Gri", kStart, "GRI", {"GRIPPE", "GRIPPE AVIAIRE"}),
+    ByName("AbbreviationWithItsDash", kCharacters, "- TOC",
+           {"TROUBLE OBSESSIONNEL COMPULSIF - TOC"}, {"HYPERCHOLESTEROLEMIE"}),
+    ByCodes("Breathing", 0, 3, 3,
+            {"ASTHME", "BRONCHOPNEUMOPATHIE CHRONIQUE OBSTRUCTIVE - BPCO", "PNEUMONIE",
+             "TUBERCULOSE", "LARYNGITE"},
+            {"ANGINE"}),
+    ByCodes("HeadAndNerves", 1, 3, 1,
+            {"MIGRAINE", "ALGIE VASCULAIRE DE LA FACE", "ACCIDENT VASCULAIRE CEREBRAL - AVC",
+             "EPILEPSIE"},
+            {"ANGINE", "LARYNGITE", "OTITE MOYENNE AIGUE", "ABCES DENTAIRE"}),
+    ByCodes("HeadNervesCaughtFromOutside", 1, 0, 1, {"MENINGITE BACTERIENNE", "ENCEPHALITE"},
+            {"HEMORRAGIE MENINGEE", "TUMEUR CEREBRALE"}),
+    ByCodes("HeadNervesOrganFunction", 1, 2, 1,
+            {"HEMORRAGIE MENINGEE", "TUMEUR CEREBRALE", "MIGRAINE"}),
+    ByCodes("FaceSwelling", 1, 0, 4, {"ABCES DENTAIRE", "ANGINE", "OTITE MOYENNE AIGUE"}),
+    ByCodes("TrunkDigestion", 3, 3, 9, {"CANCER DE L'OESOPHAGE", "APPENDICITE"}, {"ANGINE"}),
+    ByCodes("MouthAndTeeth", 1, 3, 8, {"ABCES DENTAIRE", "CARIE DENTAIRE"},
+            {"CANCER DE L'OESOPHAGE"}),
+    ByCodes("AutoimmuneDigestion", 0, 1, 9, {"ANEMIE DE BIERMER", "MALADIE DE CROHN"},
+            {"REFLUX GASTRO-OESOPHAGIEN - RGO"}),
+    ByCodes("AllergicSkin", 3, 0, 7, {"CHOC ANAPHYLACTIQUE", "URTICAIRE"}),
+    ByCodes("HeadBloodVessels", 1, 3, 2, {"ACCIDENT ISCHEMIQUE TRANSITOIRE - AIT"}),
+    ByCodes("Pregnancy", 3, 3, 8,
+            {"PRE-ECLAMPSIE", "TOXOPLASMOSE", "CANCER DE L'ENDOMETRE", "FAUSSE COUCHE"}),
+    ByCodes("SexuallyTransmitted", 3, 1, 8,
+            {"SYPHILIS", "CHLAMYDIOSE", "GONORRHEE", "HERPES GENITAL"}, {"CYSTITE"}),
+    ByCodes("Urine", 3, 2, 9,
+            {"CANCER DE LA VESSIE", "COLIQUE NEPHRETIQUE", "RETENTION AIGUE D'URINE"}),
+};
+
+INSTANTIATE_TEST_SUITE_P(UserSearches, ShippedBaseSearchTest, testing::ValuesIn(kUserSearches),
+                         [](const testing::TestParamInfo<UserSearch>& info) {
+                           return std::string(info.param.label);
+                         });
+
+// Every line is reached, with its name intact: nothing in the file ends the data early.
+TEST(ShippedBaseTest, AWholePassReportsEveryLineInTurn) {
+  std::vector<std::string> names;
+  for (const ShippedLine& line : ShippedLines()) names.push_back(line.name);
+  const auto store = std::make_unique<DiseaseStore>();
+  LoadDiseaseFile(*store, SHIPPED_BASE);
+  EXPECT_EQ(Found(*store, ByCodes("Everything", kAllBodyParts, kAllLinkTypes, kAllSystems, {})),
+            names);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "app/text.h"
 
+#include <QStringDecoder>
 #include <QTest>
+
+#include "base/windows1252.h"
 
 class TextTest : public QObject {
   Q_OBJECT
@@ -18,6 +21,37 @@ class TextTest : public QObject {
     std::string bytes;
     for (int byte = 1; byte < 256; ++byte) bytes.push_back(static_cast<char>(byte));
     QCOMPARE(maladies::ToWindows1252(maladies::FromWindows1252(bytes)), bytes);
+  }
+
+  // Qt's own decoder (ICU on Debian) is an independent reading of the code page: a wrong entry of
+  // our table, even one that still goes there and back, shows here.
+  void everyByteReadsAsQtReadsIt() {
+    QStringDecoder decoder("windows-1252");
+    if (!decoder.isValid()) QSKIP("this Qt has no windows-1252 decoder");
+    for (int value = 0; value < 256; ++value) {
+      const char byte = static_cast<char>(value);
+      if (maladies::IsUnassigned(byte)) {
+        QCOMPARE(maladies::FromWindows1252({&byte, 1}), QString(QChar(value)));
+        continue;
+      }
+      const QString expected = decoder.decode(QByteArrayView(&byte, 1));
+      QCOMPARE(maladies::FromWindows1252({&byte, 1}), expected);
+    }
+    // The five bytes without a character, and only they.
+    QString unassigned;
+    for (int value = 0; value < 256; ++value) {
+      if (maladies::IsUnassigned(static_cast<char>(value)))
+        unassigned += QString::number(value, 16);
+    }
+    QCOMPARE(unassigned, QString("818d8f909d"));
+  }
+
+  void utf8ForATerminalMatchesQtsUtf8() {
+    std::string bytes;
+    for (int byte = 1; byte < 256; ++byte) bytes.push_back(static_cast<char>(byte));
+    std::string utf8;
+    maladies::AppendUtf8(utf8, bytes);
+    QCOMPARE(QByteArray::fromStdString(utf8), maladies::FromWindows1252(bytes).toUtf8());
   }
 
   void whatWindows1252CannotHoldBecomesAQuestionMark() {

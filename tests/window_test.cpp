@@ -1,7 +1,12 @@
 // The window in a real X server: its layout, its menus and boxes, and the commands reached
 // through clicks, with a string console in place of standard output.
+#include <fcntl.h>       // O_CLOEXEC
+#include <sys/socket.h>  // shutdown
+#include <unistd.h>      // pipe2
+
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -14,14 +19,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "app/program_state.h"
 #include "app/text.h"
 #include "app/tform1.h"
 #include "search/console.h"
+#include "search/count.h"
+#include "search/fd_console.h"
+#include "search/initialise.h"
 
 using maladies::FromWindows1252;
 
@@ -34,13 +45,16 @@ struct BoxSeen {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;
   bool hadParent = false;
+  bool shown = false;
   std::string console;  // what the console held while the box was up
 };
 
-// Closes the next message box that opens, with its OK button, and reports what it showed.
-std::shared_ptr<BoxSeen> CloseNextBox(const maladies::StringConsole* console = nullptr) {
+// Closes the next message box that opens, with its OK button, and reports what it showed. The
+// polling timer belongs to scope, so a box that never opens stops no later test.
+std::shared_ptr<BoxSeen> CloseNextBox(QObject* scope,
+                                      const maladies::StringConsole* console = nullptr) {
   auto seen = std::make_shared<BoxSeen>();
-  auto* timer = new QTimer;
+  auto* timer = new QTimer(scope);
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, timer, [seen, timer, console] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -51,11 +65,28 @@ std::shared_ptr<BoxSeen> CloseNextBox(const maladies::StringConsole* console = n
     seen->hadParent = box->parentWidget() != nullptr;
     if (console) seen->console = console->text();
     for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
+    seen->shown = true;
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     timer->deleteLater();
   });
   timer->start();
   return seen;
+}
+
+// Everything a command may change of the search state, to see that a command changed none of it.
+std::string StateOf(const maladies::ProgramState& state) {
+  const auto& c = state.criteria;
+  const auto& s = state.scan;
+  std::string text;
+  for (const int value :
+       {c.bodyPart, c.linkType, c.system, int{c.selectBodyPart}, int{c.selectLinkType},
+        int{c.selectSystem}, int{c.nameStartMode}, int{c.nameCharactersMode}, s.ScanCursor.row,
+        s.ScanCursor.column, s.recordNumber, s.CurrentRecord.bodyPart, s.CurrentRecord.linkType,
+        s.CurrentRecord.system, s.CurrentRecord.diagnostic, state.count.matchCount,
+        int{state.count.totalShown}}) {
+    text += std::to_string(value) + ",";
+  }
+  return text + c.nameText + "|" + s.CurrentRecord.name + "|" + state.count.lastName;
 }
 
 }  // namespace
@@ -71,6 +102,7 @@ class WindowTest : public QObject {
   }
 
   void init() {
+    scope_ = std::make_unique<QObject>();
     state_ = std::make_unique<maladies::ProgramState>();
     console_ = std::make_unique<maladies::StringConsole>();
     form_ = std::make_unique<maladies::TForm1>(*state_, *console_);
@@ -82,6 +114,7 @@ class WindowTest : public QObject {
   }
 
   void cleanup() {
+    scope_.reset();
     form_.reset();
     std::filesystem::remove(DataFile());
   }
@@ -237,6 +270,114 @@ class WindowTest : public QObject {
     QCOMPARE(console_->text(), std::string());
   }
 
+  // Each item with what it must do, so that an item wired to another item's handler shows.
+  void everyMenuItemRunsItsOwnCommand_data() {
+    QTest::addColumn<QString>("memo");      // Memo1 afterwards
+    QTest::addColumn<QString>("console");   // what the item wrote
+    QTest::addColumn<QString>("selected");  // the select flags and name modes afterwards
+    const QString untouched = "Choix possibles";
+    const QString search = QString("Un instant, je cherche\nmaladie numero : 1\n");
+    QTest::newRow("Partieducorps1")
+        << QString::fromUtf8("1: tête //2: bras\n3: corps //4: jambes\n0 : tout") << QString()
+        << "100 10";
+    QTest::newRow("Typedeliaisons1")
+        << "0: interface //1: environnement\n2: fonction //3: tout" << QString() << "010 10";
+    QTest::newRow("Systmeconsidr1")
+        << "1: nerfs //2: sang //3: respiration\n"
+           "4: nerfs actions faciales //5: os et articulations //6: "
+           "muscles\n7: peau //8: sexe //9: digestion et urine\n0 : tout"
+        << QString() << "001 10";
+    QTest::newRow("Recherche1") << untouched << search << "000 10";
+    QTest::newRow("Dfinitiondunom1")
+        << QString::fromUtf8("Définissez le nom de la maladie") << QString() << "000 10";
+    QTest::newRow("Recherche2") << untouched << search << "000 10";
+    QTest::newRow("Dfinitiondescaractres1")
+        << QString::fromUtf8("Définition des caractères à retrouver") << QString() << "000 01";
+    QTest::newRow("Recherche3") << untouched << search << "000 10";
+  }
+
+  void everyMenuItemRunsItsOwnCommand() {
+    QFETCH(QString, memo);
+    QFETCH(QString, console);
+    QFETCH(QString, selected);
+    Write("1213GRIPPE;\r\n");
+    Click("Button1");
+    Flush();
+    const std::size_t before = console_->text().size();
+    Trigger(QTest::currentDataTag());
+    Flush();
+    QCOMPARE(Memo()->toPlainText(), memo);
+    QVERIFY2(console_->text().substr(before).starts_with(console.toStdString()) &&
+                 (console.isEmpty() == (console_->text().size() == before)),
+             console_->text().substr(before, 80).c_str());
+    const auto& c = state_->criteria;
+    const QString flags = QString("%1%2%3 %4%5")
+                              .arg(c.selectBodyPart)
+                              .arg(c.selectLinkType)
+                              .arg(c.selectSystem)
+                              .arg(c.nameStartMode)
+                              .arg(c.nameCharactersMode);
+    QCOMPARE(flags, selected);
+  }
+
+  // Return on a focused button clicks it, as Space does; Enter of the keypad too.
+  void aKeyOnAFocusedButtonClicksIt_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int{Qt::Key_Return};
+    QTest::newRow("Enter") << int{Qt::Key_Enter};
+    QTest::newRow("Space") << int{Qt::Key_Space};
+  }
+
+  void aKeyOnAFocusedButtonClicksIt() {
+    QFETCH(int, key);
+    Button("Button5")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+    Flush();
+    QCOMPARE(console_->text(), std::string("Donnee\n"));
+    // The other keys still move the focus and do not click.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("suivante"));
+    Flush();
+    QCOMPARE(console_->text(), std::string("Donnee\n"));
+  }
+
+  void aPasteIntoDonneeKeepsItsFirstLine_data() {
+    QTest::addColumn<QString>("before");  // the field, with | for the cursor
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("over the whole text") << "|"
+                                         << "GRIPPE\r\n"
+                                         << "GRIPPE";
+    QTest::newRow("line feed alone") << "|"
+                                     << "GRIPPE\nANGINE\n"
+                                     << "GRIPPE";
+    QTest::newRow("in the middle") << "AB|CD"
+                                   << "x\r\ny"
+                                   << "ABxCD";
+    QTest::newRow("a break first") << "AB|"
+                                   << "\nGRIPPE"
+                                   << "AB";
+    QTest::newRow("one line") << "A|"
+                              << "GRIPPE"
+                              << "AGRIPPE";
+  }
+
+  void aPasteIntoDonneeKeepsItsFirstLine() {
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    auto* field = form_->findChild<QLineEdit*>("Donnee");
+    field->setText(QString(before).remove('|'));
+    field->setCursorPosition(static_cast<int>(before.indexOf('|')));
+    QApplication::clipboard()->setText(pasted);
+    field->setFocus();
+    QTest::keySequence(field, QKeySequence::Paste);
+    QCOMPARE(field->text(), after);
+    Click("Button5");
+    Flush();
+    QCOMPARE(console_->text(), after.toStdString() + "\n");
+  }
+
   void valuesSetTheCriteria() {
     Write("1213GRIPPE;\r\n");
     Click("Button1");
@@ -284,20 +425,32 @@ class WindowTest : public QObject {
 
   void informationBoxesHaveNoOwnerNorCaption() {
     QFETCH(QString, text);
-    const auto criteria = state_->criteria.linkType;
-    const auto seen = CloseNextBox();
+    // A state that a search and a count have left, with a criterion of each kind set.
+    Write("1213A;\r\n3211A;\r\n2021B;\r\n");
+    Click("Button1");
+    Trigger("Systmeconsidr1");
+    Type("1");
+    Trigger("Dfinitiondescaractres1");
+    Type("A");
+    Click("Button9");
+    Trigger("Recherche3");
+    const std::string before = StateOf(*state_);
+    const QString memo = Memo()->toPlainText();
+    const auto seen = CloseNextBox(scope_.get());
     Click(QTest::currentDataTag());
+    QTRY_VERIFY(seen->shown);
     QCOMPARE(seen->text, text);
     QVERIFY(seen->title.trimmed().isEmpty());
     QCOMPARE(seen->icon, QMessageBox::NoIcon);
     QCOMPARE(seen->buttons, QStringList{"OK"});
     QVERIFY(!seen->hadParent);
-    QCOMPARE(state_->criteria.linkType, criteria);
+    QCOMPARE(StateOf(*state_), before);
+    QCOMPARE(Memo()->toPlainText(), memo);
     QVERIFY(!text.contains('\n'));
   }
 
   void aFailureShowsTheErrorBoxAfterTheConsole() {
-    const auto seen = CloseNextBox(console_.get());
+    const auto seen = CloseNextBox(scope_.get(), console_.get());
     Click("Button1");  // no data file here
     QCOMPARE(seen->text, QString("Fichier introuvable."));
     QCOMPARE(seen->title, QString("maladies"));
@@ -312,7 +465,7 @@ class WindowTest : public QObject {
   }
 
   void aSearchBeforeInitialisationFailsOnTheFirstCell() {
-    const auto seen = CloseNextBox(console_.get());
+    const auto seen = CloseNextBox(scope_.get(), console_.get());
     Click("suivante");
     QCOMPARE(seen->text, QString::fromUtf8("'#0' n'est pas une valeur entière correcte."));
     QCOMPARE(seen->console, std::string("maladie numero : 1\n"));
@@ -355,7 +508,7 @@ class WindowTest : public QObject {
     Write("1213A;\r\n1213B;\r\n12;\r\n");
     Click("Button1");
     Trigger("Partieducorps1");
-    const auto seen = CloseNextBox();
+    const auto seen = CloseNextBox(scope_.get());
     Click("Button9");
     QCOMPARE(seen->text, QString::fromUtf8("';' n'est pas une valeur entière correcte."));
     QCOMPARE(Memo()->toPlainText(), QString::fromUtf8("2 maladies sélectionnées"));
@@ -363,10 +516,67 @@ class WindowTest : public QObject {
     // Before any initialisation, Memo1 is not touched.
     init();
     Trigger("Partieducorps1");
-    const auto again = CloseNextBox();
+    const auto again = CloseNextBox(scope_.get());
     Click("Button8");
     QVERIFY(!again->text.isEmpty());
     QCOMPARE(Memo()->toPlainText().count('\n'), 2);
+  }
+
+  // A reader that does not read (a pager showing its first screen, a paused terminal) must not
+  // freeze the window: the count returns, a box opens on the next click, and every byte comes
+  // in order once the reader reads.
+  void aCountOnAnUnreadPipeLeavesTheWindowAnswering() {
+    std::string base;
+    for (int i = 0; i < 3000; ++i) base += "1213MALADIE " + std::to_string(i) + ";\r\n";
+    Write(base);
+    int ends[2];
+    QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+    // Should the window block after all, closing the reader unblocks it and the test fails.
+    std::atomic<bool> answered = false;
+    std::thread watchdog([&] {
+      for (int i = 0; i < 1000 && !answered; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!answered) ::shutdown(ends[0], SHUT_RDWR), ::close(std::exchange(ends[0], -1));
+    });
+    maladies::ProgramState state;
+    std::string read;
+    std::thread reader;
+    {
+      maladies::FdConsole console(ends[1]);
+      maladies::TForm1 form(state, console);
+      form.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&form));
+      QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+      QTest::mouseClick(form.findChild<QPushButton*>("Button8"), Qt::LeftButton);
+      const auto seen = CloseNextBox(scope_.get());
+      QTest::mouseClick(form.findChild<QPushButton*>("Button7"), Qt::LeftButton);
+      QVERIFY(seen->shown);
+      QTest::qWait(2000);  // nobody reads for two seconds; the window goes on
+      QTest::mouseClick(form.findChild<QPushButton*>("Button5"), Qt::LeftButton);
+      answered = true;
+      watchdog.join();
+      QVERIFY(ends[0] >= 0);
+      reader = std::thread([&read, fd = ends[0]] {
+        char block[65536];
+        for (ssize_t got; (got = ::read(fd, block, sizeof block)) > 0;) {
+          read.append(block, static_cast<std::size_t>(got));
+        }
+      });
+    }
+    // The console's end has written what still waited; the reader now meets the pipe's end.
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    // What the same commands write through the core alone.
+    maladies::ProgramState core;
+    maladies::StringConsole expected;
+    maladies::Initialise(core.store, core.criteria, expected, DataFile());
+    maladies::CountMatches(maladies::CountKind::ActionLines, core.store, core.criteria, core.scan,
+                           core.count, expected);
+    expected.WriteLine("Donnee");
+    expected.Flush();
+    QCOMPARE(read.size(), expected.text().size());
+    QVERIFY(read == expected.text());
   }
 
   void closingTheWindowEndsTheEventLoop() {
@@ -411,6 +621,7 @@ class WindowTest : public QObject {
   void Flush() { console_->Flush(); }
 
   QTemporaryDir data_;
+  std::unique_ptr<QObject> scope_;  // what a test leaves running ends with it
   std::unique_ptr<maladies::ProgramState> state_;
   std::unique_ptr<maladies::StringConsole> console_;
   std::unique_ptr<maladies::TForm1> form_;
