@@ -3,10 +3,10 @@
 // baseline; and the peak memory of each, the program after a load and a full count, the
 // baseline after as long idle.
 //
-// "Event loop idle" is told by the window itself: once it is mapped, the benchmark sends it a
-// _NET_WM_PING, which Qt answers from its event loop, after the events that came before it.
-// The same ping after a click tells when the command it started has returned. Clicks are real
-// input events (XTest), as a user's would be: the program has no hook of any kind.
+// "Event loop idle" is told by the window itself: once it is mapped, the benchmark sends it
+// _NET_WM_PING twice, which Qt answers from its event loop, the second time after it has painted.
+// Clicks are real input events (XTest), as a user's would be, and a command's end is told by its
+// console output: the program has no hook of any kind.
 #include <fcntl.h>  // open
 #include <poll.h>
 #include <signal.h>
@@ -77,6 +77,14 @@ class XServer {
       if (map->override_redirect || ProcessOf(map->window) != process) continue;
       return map->window;
     }
+  }
+
+  // Returns once the window has painted what it was shown with and its event loop is idle. Qt
+  // answers a ping as it reads it, before it paints for the events read with it: the second
+  // ping is read only once that painting is done.
+  void Settle(xcb_window_t window) {
+    Ping(window);
+    Ping(window);
   }
 
   // Returns once the window's event loop has answered a ping sent now.
@@ -274,7 +282,7 @@ void BM_StartUp(benchmark::State& state, const std::string& which) {
   for (auto _ : state) {
     const auto start = Clock::now();
     Child child(ProgramOf(which), StartFolder());
-    server.Ping(server.WaitForWindowOf(child.process()));
+    server.Settle(server.WaitForWindowOf(child.process()));
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     state.SetIterationTime(elapsed.count());
   }
@@ -292,12 +300,15 @@ void BM_PeakMemory(benchmark::State& state) {
     {
       Child child(ProgramOf("maladies"), StartFolder());
       const xcb_window_t window = server.WaitForWindowOf(child.process());
-      server.Ping(window);
+      server.Settle(window);
+      state.counters["program_shown_MiB"] = child.PeakMiB();
       server.Click(window, kButton1X, kButton1Y);
       WaitForConsole(expected.initialisation);
+      server.Settle(window);
+      state.counters["program_loaded_MiB"] = child.PeakMiB();
       server.Click(window, kButton8X, kButton8Y);
       WaitForConsole(expected.initialisation + expected.count);
-      server.Ping(window);
+      server.Settle(window);
       busy = Clock::now() - start;
       program = child.PeakMiB();
     }
@@ -312,9 +323,10 @@ void BM_PeakMemory(benchmark::State& state) {
     const auto baselineStart = Clock::now();
     Child child(ProgramOf("label_window"), StartFolder());
     const xcb_window_t window = server.WaitForWindowOf(child.process());
-    server.Ping(window);
+    server.Settle(window);
+    state.counters["baseline_shown_MiB"] = child.PeakMiB();
     std::this_thread::sleep_until(baselineStart + busy);
-    server.Ping(window);
+    server.Settle(window);
     const double baseline = child.PeakMiB();
     state.SetIterationTime(std::chrono::duration<double>(busy).count());
     state.counters["program_MiB"] = program;
