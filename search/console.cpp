@@ -4,13 +4,6 @@
 
 namespace maladies {
 
-void Console::WriteEmptyLines(int count) {
-  if (count <= 0) return;
-  char* at = Room(static_cast<std::size_t>(count));
-  std::memset(at, '\n', static_cast<std::size_t>(count));
-  LineDone(at + count);
-}
-
 void Console::Grow(std::size_t bytes) {
   const std::size_t size = static_cast<std::size_t>(end_ - storage_.get());
   const std::size_t room = std::max(kRoom, 2 * (size + bytes));
@@ -19,6 +12,7 @@ void Console::Grow(std::size_t bytes) {
   storage_ = std::move(storage);
   end_ = storage_.get() + size;
   limit_ = storage_.get() + room;
+  flushAt_ = storage_.get() + kFlushThreshold;
 }
 
 void Console::Flush() {

@@ -45,67 +45,95 @@ class FixedLines {
 };
 
 // A counting pass writes some 340,000 lines, most of them fixed texts: the writing functions are
-// small enough to be inlined where they are called, and a fixed text or a run of empty lines goes
-// in as one copy.
+// small enough to be inlined where they are called, a fixed text or a run of empty lines goes in
+// as one copy, and the lines of one record go in as one batch.
 class Console {
  public:
   // Past this a command's output goes out before the command ends, keeping memory bounded.
   static constexpr std::size_t kFlushThreshold = std::size_t{1} << 20;
+
+  // Lines written with one look at the room left and one at the threshold. `most` bounds the
+  // bytes they take, the padding of fixed lines included; Done ends the batch, and no other
+  // write may come before it.
+  class Batch {
+   public:
+    Batch(Console& console, std::size_t most) : console_(console), at_(console.Room(most)) {}
+
+    Batch& Line(std::string_view text) {
+      std::memcpy(at_, text.data(), text.size());
+      at_[text.size()] = '\n';
+      at_ += text.size() + 1;
+      return *this;
+    }
+    // Whole lines, each ending in its own line end.
+    Batch& Lines(std::string_view lines) {
+      std::memcpy(at_, lines.data(), lines.size());
+      at_ += lines.size();
+      return *this;
+    }
+    template <std::size_t Capacity>
+    Batch& Lines(const FixedLines<Capacity>& lines) {
+      std::memcpy(at_, lines.padded(), Capacity);
+      at_ += lines.text().size();
+      return *this;
+    }
+    Batch& EmptyLines(std::size_t count) {
+      std::memset(at_, '\n', count);
+      at_ += count;
+      return *this;
+    }
+    // The prefix then the number in decimal, as one line.
+    Batch& NumberLine(std::string_view prefix, std::int32_t number) {
+      std::memcpy(at_, prefix.data(), prefix.size());
+      at_ = std::to_chars(at_ + prefix.size(), at_ + prefix.size() + kMostDigits, number).ptr;
+      *at_++ = '\n';
+      return *this;
+    }
+    static constexpr std::size_t NumberLineMost(std::string_view prefix) {
+      return prefix.size() + kMostDigits + 1;
+    }
+
+    void Done() { console_.LineDone(at_); }
+
+   private:
+    static constexpr std::size_t kMostDigits = std::numeric_limits<std::int32_t>::digits10 + 2;
+
+    Console& console_;
+    char* at_;
+  };
 
   Console() = default;
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
   virtual ~Console() = default;
 
-  void WriteLine(std::string_view text) {
-    char* at = Room(text.size() + 1);
-    std::memcpy(at, text.data(), text.size());
-    at[text.size()] = '\n';
-    LineDone(at + text.size() + 1);
-  }
+  void WriteLine(std::string_view text) { Batch(*this, text.size() + 1).Line(text).Done(); }
 
   // A line, then fixed lines after it, in one step.
   void WriteLineThen(std::string_view text, std::string_view lines) {
-    char* at = Room(text.size() + 1 + lines.size());
-    std::memcpy(at, text.data(), text.size());
-    at[text.size()] = '\n';
-    std::memcpy(at + text.size() + 1, lines.data(), lines.size());
-    LineDone(at + text.size() + 1 + lines.size());
+    Batch(*this, text.size() + 1 + lines.size()).Line(text).Lines(lines).Done();
   }
-
-  // A line, then fixed lines after it, in one step.
   template <std::size_t Capacity>
   void WriteLineThen(std::string_view text, const FixedLines<Capacity>& lines) {
-    char* at = Room(text.size() + 1 + Capacity);
-    std::memcpy(at, text.data(), text.size());
-    at[text.size()] = '\n';
-    std::memcpy(at + text.size() + 1, lines.padded(), Capacity);
-    LineDone(at + text.size() + 1 + lines.text().size());
+    Batch(*this, text.size() + 1 + Capacity).Line(text).Lines(lines).Done();
   }
 
   // Fixed lines in one step; each of them ends in its own line end.
-  void WriteLines(std::string_view lines) {
-    char* at = Room(lines.size());
-    std::memcpy(at, lines.data(), lines.size());
-    LineDone(at + lines.size());
-  }
+  void WriteLines(std::string_view lines) { Batch(*this, lines.size()).Lines(lines).Done(); }
   template <std::size_t Capacity>
   void WriteLines(const FixedLines<Capacity>& lines) {
-    char* at = Room(Capacity);
-    std::memcpy(at, lines.padded(), Capacity);
-    LineDone(at + lines.text().size());
+    Batch(*this, Capacity).Lines(lines).Done();
   }
 
-  void WriteEmptyLines(int count);
+  void WriteEmptyLines(int count) {
+    if (count <= 0) return;
+    const auto lines = static_cast<std::size_t>(count);
+    Batch(*this, lines).EmptyLines(lines).Done();
+  }
 
   // The prefix then the number in decimal, as one line.
   void WriteNumberLine(std::string_view prefix, std::int32_t number) {
-    constexpr std::size_t kDigits = std::numeric_limits<std::int32_t>::digits10 + 2;  // and a sign
-    char* at = Room(prefix.size() + kDigits + 1);
-    std::memcpy(at, prefix.data(), prefix.size());
-    char* end = std::to_chars(at + prefix.size(), at + prefix.size() + kDigits, number).ptr;
-    *end = '\n';
-    LineDone(end + 1);
+    Batch(*this, Batch::NumberLineMost(prefix)).NumberLine(prefix, number).Done();
   }
 
   // Hands everything gathered so far to the output.
@@ -116,25 +144,26 @@ class Console {
 
  private:
   // The buffer is made once, at the first line, with room for everything written before a flush,
-  // so it never moves while a command runs: the slack takes the line that crosses the threshold.
+  // so it never moves while a command runs: the slack takes the batch that crosses the threshold.
   static constexpr std::size_t kRoom = kFlushThreshold + (std::size_t{64} << 10);
 
-  // Where the next `bytes` bytes go.
+  // Where the next `bytes` bytes go; before the first line there is no storage at all.
   char* Room(std::size_t bytes) {
-    if (static_cast<std::size_t>(limit_ - end_) < bytes) [[unlikely]]
+    if (static_cast<std::size_t>(limit_ - end_) <= bytes) [[unlikely]]
       Grow(bytes);
     return end_;
   }
   void Grow(std::size_t bytes);
   void LineDone(char* end) {
     end_ = end;
-    if (static_cast<std::size_t>(end_ - storage_.get()) >= kFlushThreshold) [[unlikely]]
+    if (end_ >= flushAt_) [[unlikely]]
       Flush();
   }
 
   std::unique_ptr<char[]> storage_;
-  char* end_ = nullptr;    // the end of the bytes gathered
-  char* limit_ = nullptr;  // the end of the storage
+  char* end_ = nullptr;      // the end of the bytes gathered
+  char* limit_ = nullptr;    // the end of the storage
+  char* flushAt_ = nullptr;  // where the threshold lies in the storage
 };
 
 // Keeps everything written, for tests and tools.

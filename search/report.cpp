@@ -87,11 +87,16 @@ const Lines& Entry(const std::array<Lines, N>& lines, std::int32_t code, std::si
 }  // namespace
 
 void PrintMatchReport(Console& console, const DiseaseRecord& record) {
-  console.WriteLines(Entry(kBodyPartLines, record.bodyPart, 0));
-  console.WriteLines(Entry(kLinkTypeLines, record.linkType));
-  console.WriteLines(Entry(kSystemLines, record.system, 0));
-  console.WriteLines(Entry(kDiagnosticLines, record.diagnostic));
-  console.WriteLineThen(record.name, kAfterName);
+  Console::Batch(console, BodyPartLines::kCapacity + LinkTypeLines::kCapacity +
+                              SystemLines::kCapacity + DiagnosticLines::kCapacity +
+                              record.name.size() + 1 + kAfterName.kCapacity)
+      .Lines(Entry(kBodyPartLines, record.bodyPart, 0))
+      .Lines(Entry(kLinkTypeLines, record.linkType))
+      .Lines(Entry(kSystemLines, record.system, 0))
+      .Lines(Entry(kDiagnosticLines, record.diagnostic))
+      .Line(record.name)
+      .Lines(kAfterName)
+      .Done();
 }
 
 }  // namespace maladies

@@ -76,45 +76,58 @@ std::size_t ReadName(const DiseaseStore& store, std::size_t diagnostic, std::str
   return kStoreCells;
 }
 
-// Decodes the record at the cursor and tells whether it matches, tracing each step. The fields
-// are stored as they are decoded, so a failure keeps those already read, with the cursor on the
-// cell that failed.
-bool ReadRecord(const DiseaseStore& store, const SearchCriteria& criteria, ScanState& scan,
-                Console& console) {
-  DiseaseRecord& record = scan.CurrentRecord;
-  StorePosition& cursor = scan.ScanCursor;
-  // The cursor is on a cell of the store: a position outside reads as the end mark, which ends
-  // the data before a record is read.
+constexpr std::string_view kNumberPrefix = "maladie numero : ";
+
+// The four codes of the record at the cursor, when they are all digits in the store. The cursor
+// is on a cell of the store: a position outside reads as the end mark, which ends the data
+// before a record is read.
+const char* DigitCodes(const DiseaseStore& store, StorePosition cursor) {
   const std::size_t start = CellIndex(cursor);
   const char* const codes = store.cells().data() + start;
-  bool matches;
-  if (start + 4 <= kStoreCells && IsDigit(codes[0]) && IsDigit(codes[1]) && IsDigit(codes[2]) &&
-      IsDigit(codes[3])) {
-    record.bodyPart = codes[0] - '0';
-    record.linkType = codes[1] - '0';
-    record.system = codes[2] - '0';
-    record.diagnostic = codes[3] - '0';
-    matches = CodesMatch(criteria, record);
-    console.WriteLines(kCodesDone);
-  } else {
-    // A code that is not a digit: step by step, so that the trace and the fields stop where the
-    // conversion fails.
-    record.bodyPart = DigitValue(store.Read(cursor));
-    cursor = Advance(cursor);
-    console.WriteLine("corps fait");
-    record.linkType = DigitValue(store.Read(cursor));
-    cursor = Advance(cursor);
-    record.system = DigitValue(store.Read(cursor));
-    cursor = Advance(cursor);
-    console.WriteLine("systeme fait");
-    record.diagnostic = DigitValue(store.Read(cursor));
-    matches = CodesMatch(criteria, record);
-  }
-  const std::size_t last = ReadName(store, start + 3, record.name);
-  console.WriteLineThen(record.name, kNameDone);
-  if (!NameMatches(criteria, record.name)) matches = false;
-  cursor = PositionOfCell(last + 1);
-  return matches;
+  const bool digits = start + 4 <= kStoreCells && IsDigit(codes[0]) && IsDigit(codes[1]) &&
+                      IsDigit(codes[2]) && IsDigit(codes[3]);
+  return digits ? codes : nullptr;
+}
+
+// Decodes a record whose codes are digits and tells whether it matches, writing its trace in
+// one batch.
+bool ReadRecord(const DiseaseStore& store, const SearchCriteria& criteria, ScanState& scan,
+                const char* codes, Console& console) {
+  DiseaseRecord& record = scan.CurrentRecord;
+  record.bodyPart = codes[0] - '0';
+  record.linkType = codes[1] - '0';
+  record.system = codes[2] - '0';
+  record.diagnostic = codes[3] - '0';
+  const std::size_t diagnostic = CellIndex(scan.ScanCursor) + 3;
+  const std::size_t last = ReadName(store, diagnostic, record.name);
+  Console::Batch(console, Console::Batch::NumberLineMost(kNumberPrefix) + kCodesDone.kCapacity +
+                              record.name.size() + 1 + kNameDone.kCapacity)
+      .NumberLine(kNumberPrefix, scan.recordNumber)
+      .Lines(kCodesDone)
+      .Line(record.name)
+      .Lines(kNameDone)
+      .Done();
+  scan.ScanCursor = PositionOfCell(last + 1);
+  return CodesMatch(criteria, record) && NameMatches(criteria, record.name);
+}
+
+// A record with a code that is not a digit: the trace and the fields go as far as the codes
+// before it, and the cursor stays on the cell that fails.
+[[noreturn]] void FailOnCodes(const DiseaseStore& store, ScanState& scan, Console& console) {
+  DiseaseRecord& record = scan.CurrentRecord;
+  StorePosition& cursor = scan.ScanCursor;
+  console.WriteNumberLine(kNumberPrefix, scan.recordNumber);
+  record.bodyPart = DigitValue(store.Read(cursor));
+  cursor = Advance(cursor);
+  console.WriteLine("corps fait");
+  record.linkType = DigitValue(store.Read(cursor));
+  cursor = Advance(cursor);
+  record.system = DigitValue(store.Read(cursor));
+  cursor = Advance(cursor);
+  console.WriteLine("systeme fait");
+  // The three before it were digits, so this one is not: a digit here, in the store, would have
+  // made all four digits.
+  ThrowNotADigit(store.Read(cursor));
 }
 
 void SetEndOfData(DiseaseRecord& record) {
@@ -130,13 +143,15 @@ void SetEndOfData(DiseaseRecord& record) {
 void ScanToNextMatch(const DiseaseStore& store, const SearchCriteria& criteria, ScanState& scan,
                      Console& console) {
   for (;;) {
-    console.WriteNumberLine("maladie numero : ", scan.recordNumber);
     bool matches = true;
     if (store.Read(scan.ScanCursor) == EndMark || scan.recordNumber > kScanReach) {
+      console.WriteNumberLine(kNumberPrefix, scan.recordNumber);
       SetEndOfData(scan.CurrentRecord);
       console.WriteLines("impression\n");
+    } else if (const char* codes = DigitCodes(store, scan.ScanCursor)) {
+      matches = ReadRecord(store, criteria, scan, codes, console);
     } else {
-      matches = ReadRecord(store, criteria, scan, console);
+      FailOnCodes(store, scan, console);
     }
     if (matches) PrintMatchReport(console, scan.CurrentRecord);
     ++scan.recordNumber;
