@@ -62,8 +62,10 @@ void BM_WindowCount(benchmark::State& state) {
   ManualTimer timer;
   for (auto _ : state) {
     window.file.Empty();
+    // The click as the button delivers it, through its clicked signal to the command, up to the
+    // command's return; the repaint that follows in the event loop is not the command's.
     timer.Start();
-    QTest::mouseClick(button, Qt::LeftButton);
+    button->click();
     timer.Stop(state);
   }
   state.SetBytesProcessed(state.iterations() *
