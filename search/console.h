@@ -13,6 +13,14 @@
 
 namespace maladies {
 
+// A size that the compiler cannot bound. Where it can (a name is at most 200 bytes) it copies
+// inline with a string instruction whose start-up costs several times the library's copy of a
+// short name; with the size hidden it calls the library.
+inline std::size_t OpaqueSize(std::size_t size) {
+  asm("" : "+r"(size));
+  return size;
+}
+
 // Fixed lines of at most Capacity bytes in all, kept padded so that the console copies them as a
 // block of a size known where it is compiled, which takes no call. Built in constant expressions.
 template <std::size_t Capacity>
@@ -60,7 +68,7 @@ class Console {
     Batch(Console& console, std::size_t most) : console_(console), at_(console.Room(most)) {}
 
     Batch& Line(std::string_view text) {
-      std::memcpy(at_, text.data(), text.size());
+      std::memcpy(at_, text.data(), OpaqueSize(text.size()));
       at_[text.size()] = '\n';
       at_ += text.size() + 1;
       return *this;

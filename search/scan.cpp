@@ -68,10 +68,10 @@ std::size_t ReadName(const DiseaseStore& store, std::size_t diagnostic, std::str
       first < kStoreCells ? std::memchr(cells + first, ';', kStoreCells - first) : nullptr;
   if (found) {
     const auto last = static_cast<std::size_t>(static_cast<const char*>(found) - cells);
-    name.assign(cells + first, std::min(last + 1 - first, kNameReach));
+    name.assign(cells + first, OpaqueSize(std::min(last + 1 - first, kNameReach)));
     return last;
   }
-  name.assign(cells + first, std::min(kStoreCells - first, kNameReach));
+  name.assign(cells + first, OpaqueSize(std::min(kStoreCells - first, kNameReach)));
   if (name.size() < kNameReach) name.push_back(EndMark);
   return kStoreCells;
 }
