@@ -6,6 +6,7 @@
 #include <memory>   // std::make_unique
 
 #include "app/program_state.h"
+#include "app/startup.h"
 #include "app/tform1.h"
 #include "search/fd_console.h"
 
@@ -13,10 +14,12 @@ int main(int argc, char* argv[]) {
   maladies::OpenMissingStandardDescriptors();
   // A console piped into a program that has quit must not end this one.
   std::signal(SIGPIPE, SIG_IGN);
-  QApplication application(argc, argv);
-  maladies::PrepareApplication();
   // The store alone is 650 KB: the state lives on the heap, not on main's stack.
   const auto state = std::make_unique<maladies::ProgramState>();
+  if (const auto status = maladies::ReadCommandLine(argc, argv, *state)) return *status;
+  QApplication application(argc, argv);
+  maladies::PrepareApplication();
+  maladies::InstallQtFrench();
   // QApplication has set the locale from the environment, which tells what a terminal shows.
   maladies::FdConsole console(STDOUT_FILENO, maladies::FdConsole::EncodingFor(STDOUT_FILENO));
   maladies::TForm1 Form1(*state, console);
