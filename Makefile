@@ -12,7 +12,8 @@ PACKAGE_PACKAGES := dpkg-dev file
 SCREENSHOT_PACKAGES := xvfb xauth
 # What only the tests need; they also make the package and run the program under Xvfb.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev xdotool libxcb1-dev pkgconf \
-	libxcb-xtest0-dev desktop-file-utils appstream man-db libqt6svg6 $(PACKAGE_PACKAGES) $(SCREENSHOT_PACKAGES)
+	libxcb-xtest0-dev desktop-file-utils appstream man-db libqt6svg6 $(PACKAGE_PACKAGES) \
+	$(SCREENSHOT_PACKAGES)
 
 .PHONY: run test build build-tests bench install package screenshot packages run-packages \
 	test-packages install-missing clean
