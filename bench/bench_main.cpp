@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
+
 namespace {
 
 struct Figure {
@@ -176,6 +178,7 @@ void WriteInto(const std::string& path, const std::string& table, int cpus) {
 
 int main(int argc, char* argv[]) {
   std::string tableInto;
+  bool filtered = false;
   std::vector<char*> arguments = {argv[0]};
   // Defaults that make each pair a series of rounds; any of them can be given again to override.
   static char repetitions[] = "--benchmark_repetitions=31";
@@ -187,14 +190,25 @@ int main(int argc, char* argv[]) {
     if (argument.rfind("--table-into=", 0) == 0) {
       tableInto = argument.substr(13);
     } else {
+      if (argument.rfind("--benchmark_filter=", 0) == 0) filtered = true;
       arguments.push_back(argv[i]);
     }
   }
   int count = static_cast<int>(arguments.size());
   benchmark::Initialize(&count, arguments.data());
   if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 2;
+  maladies::bench::StayOnOneCore();
   Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
+  if (filtered) {
+    benchmark::RunSpecifiedBenchmarks(&collector);
+  } else {
+    // The figures measured in this process first, then those that start programs: a program
+    // started on every core leaves the caches and the core to the next rounds in a state that
+    // no round of the in-process figures would meet in use.
+    benchmark::RunSpecifiedBenchmarks(&collector,
+                                      "^BM_(Count|WriteOnce|Memcpy|Load|Read|Window|Core)");
+    benchmark::RunSpecifiedBenchmarks(&collector, "^BM_(StartUp|PeakMemory)");
+  }
   benchmark::Shutdown();
   std::cerr << '\n';
 

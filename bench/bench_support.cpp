@@ -1,5 +1,6 @@
 #include "bench/bench_support.h"
 
+#include <sched.h>   // sched_setaffinity, sched_getcpu
 #include <unistd.h>  // getpid
 
 #include <cstdlib>  // std::atexit
@@ -7,6 +8,41 @@
 #include <map>
 
 namespace maladies::bench {
+namespace {
+
+cpu_set_t& AllowedAtStart() {
+  static cpu_set_t allowed = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    return set;
+  }();
+  return allowed;
+}
+
+void RunOn(const cpu_set_t& set) { sched_setaffinity(0, sizeof set, &set); }
+
+cpu_set_t OneCore() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(sched_getcpu(), &set);
+  return set;
+}
+
+cpu_set_t& Pinned() {
+  static cpu_set_t pinned = OneCore();
+  return pinned;
+}
+
+}  // namespace
+
+void StayOnOneCore() {
+  AllowedAtStart();
+  RunOn(Pinned());
+}
+
+AllCores::AllCores() { RunOn(AllowedAtStart()); }
+AllCores::~AllCores() { RunOn(Pinned()); }
 
 const std::string& BaseText(BaseKind kind) {
   static std::map<BaseKind, std::string> texts;

@@ -29,6 +29,20 @@ const std::filesystem::path& BaseFile(BaseKind kind);
 // A folder on tmpfs of this run's own, removed at exit.
 const std::filesystem::path& ScratchFolder();
 
+// Keeps this process on the core it runs on, so that both sides of a pair run where the other
+// did and no round is spent moving between cores; called once, before any benchmark.
+void StayOnOneCore();
+
+// While it lives, the process may run on every core it could at the start: a program spawned
+// then starts with that freedom, as it would from a shell.
+class AllCores {
+ public:
+  AllCores();
+  AllCores(const AllCores&) = delete;
+  AllCores& operator=(const AllCores&) = delete;
+  ~AllCores();
+};
+
 // Takes every line and keeps none of it: the cost of the pass alone.
 class DiscardConsole final : public Console {
  protected:

@@ -200,8 +200,11 @@ class Child {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (folder / "console.txt").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     char* arguments[] = {const_cast<char*>(program), nullptr};
-    const int error =
-        posix_spawn(&process_, program, &actions, nullptr, arguments, pointers.data());
+    int error;
+    {
+      const AllCores free;
+      error = posix_spawn(&process_, program, &actions, nullptr, arguments, pointers.data());
+    }
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) throw std::runtime_error(std::string("cannot start ") + program);
   }
