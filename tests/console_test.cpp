@@ -62,7 +62,7 @@ TEST(ConsoleTest, EachWayOfWritingGivesItsLines) {
   }
 }
 
-TEST(ConsoleTest, NothingGoesOutBeforeAFlushUntilAMebibyteIsGathered) {
+TEST(ConsoleTest, NothingGoesOutBeforeAFlushUntilTheThresholdIsReached) {
   RecordingConsole console;
   const std::string line(99, 'x');  // 100 bytes with its line end
   const std::size_t below = (Console::kFlushThreshold - 1) / 100;
