@@ -4,10 +4,16 @@
 #include <sys/stat.h>  // stat, fstat
 #include <unistd.h>    // read, close
 
-#include <algorithm>  // std::copy_n, std::min
+#if defined(__SSE2__)
+#include <emmintrin.h>  // the byte compares that mark a block
+#endif
+
+#include <algorithm>  // std::min, std::fill_n
 #include <array>
+#include <bit>  // std::countr_zero
 #include <cerrno>
-#include <memory>  // std::make_unique
+#include <cstdint>  // std::uint64_t
+#include <cstring>  // std::memchr, std::memcpy
 #include <string>
 
 #include "base/failure.h"
@@ -19,6 +25,9 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';
 constexpr std::size_t kBlockSize = 64 * 1024;
+// A record is copied this many bytes at a time, reading past its ";": so the bytes a block
+// holds are followed by that much room.
+constexpr std::size_t kCopyWidth = 64;
 
 // The message the error box shows for a failed file operation with this errno.
 std::string IoMessage(int error) {
@@ -36,80 +45,255 @@ std::string IoMessage(int error) {
   }
 }
 
-// Splits the byte stream into lines and lays each record into the image as it completes.
-class RecordWriter {
- public:
-  explicit RecordWriter(DiseaseStore::Cells& image) : image_(image) {}
+[[noreturn]] void RefuseLine(std::size_t number) {
+  throw DataError("Ligne " + std::to_string(number) + " sans ';' dans ses " +
+                  std::to_string(kLineReach) + " premiers caract\xE8res");
+}
 
-  // Takes the next block; false once the end-of-file byte has been met.
+// Splits the byte stream into lines and lays each record into the image as its line ends. A
+// line that starts and ends within one block is read where it stands, and its record copied
+// from the block straight into the image; only a line that runs across blocks gathers its
+// first 200 characters aside.
+class RecordReader {
+ public:
+  RecordReader(DiseaseStore::Cells& image, LineObserver* observer)
+      : image_(image), observer_(observer) {}
+
+  // Takes the next block, which must be followed by kCopyWidth bytes that may be read; false
+  // once the end-of-file byte has been met.
   bool Take(std::string_view block) {
-    for (std::size_t i = 0; i < block.size();) {
-      const char byte = block[i];
-      if (after_carriage_return_) {
-        after_carriage_return_ = false;
-        if (byte == kLineFeed) {
-          ++i;
-          continue;
-        }
-      }
-      if (byte == kEndOfFile) {
-        Finish();
-        return false;
-      }
-      if (byte == kCarriageReturn) {
-        EndLine();
-        after_carriage_return_ = true;
-        ++i;
-        continue;
-      }
-      // The run of ordinary bytes up to the next line end or end-of-file byte, in one step: a
-      // long line costs a scan, not a test per byte.
-      const std::size_t stop =
-          std::min({block.find(kCarriageReturn, i), block.find(kEndOfFile, i), block.size()});
-      const std::size_t run = stop - i;
-      const std::size_t kept = std::min(run, kLineReach - line_length_);
-      std::copy_n(block.data() + i, kept, line_.data() + line_length_);
-      line_length_ += kept;
-      in_line_ = true;
-      i += run;
+    const char* const data = block.data();
+    std::size_t i = 0;
+    if (skip_line_feed_ && !block.empty()) {
+      skip_line_feed_ = false;
+      if (data[0] == kLineFeed) i = 1;
     }
-    return true;
+    // Searched once per block: nothing past it is part of the file.
+    const auto* const end_of_file =
+        static_cast<const char*>(std::memchr(data + i, kEndOfFile, block.size() - i));
+    const std::size_t size = end_of_file != nullptr ? end_of_file - data : block.size();
+    Mark(data, size);
+    // Kept in locals while records are copied: a store of bytes may alias any member, which
+    // would otherwise be read again after every record.
+    char* const image = image_.data();
+    const std::size_t fast_limit = observer_ == nullptr && image_.size() >= kLineReach + kCopyWidth
+                                       ? image_.size() - kLineReach - kCopyWidth
+                                       : 0;
+    std::size_t written = written_;
+    std::size_t lines = lines_;
+    while (i < size) {
+      const std::size_t stop = NextMark(carriage_returns_, i, size);
+      if (stop == size) {
+        written_ = written;
+        lines_ = lines;
+        Gather({data + i, size - i});  // the line goes on in the next block, or ends at 0x1A
+        break;
+      }
+      const std::size_t reach = std::min(stop, i + kLineReach);
+      const std::size_t semicolon = NextMark(semicolons_, i, size);
+      if (length_ == 0 && semicolon < reach && written < fast_limit) [[likely]] {
+        // The common line: its record copied in fixed-width moves, the bytes past its ";"
+        // being overwritten by the next record or the end marks.
+        const std::size_t record = semicolon + 1 - i;
+        std::size_t done = 0;
+        do {
+          CopyFixedWidth(image + written + done, data + i + done);
+          done += kCopyWidth;
+        } while (done < record);
+        written += record;
+        ++lines;
+      } else {
+        written_ = written;
+        lines_ = lines;
+        if (length_ == 0) {
+          EndLine({data + i, reach - i}, stop - i, LineEnd::CarriageReturn,
+                  semicolon < reach ? semicolon - i : std::string_view::npos);
+        } else {
+          Gather({data + i, stop - i});
+          EndGatheredLine(LineEnd::CarriageReturn);
+        }
+        written = written_;
+        lines = lines_;
+      }
+      i = stop + 1;
+      if (i < size && data[i] == kLineFeed) {
+        ++i;
+      } else if (i == block.size()) {
+        skip_line_feed_ = true;  // the line feed, if any, opens the next block
+      }
+    }
+    written_ = written;
+    lines_ = lines;
+    offset_ += block.size();
+    if (end_of_file == nullptr) return true;
+    const std::size_t line_number = lines_ + 1;
+    if (length_ != 0) EndGatheredLine(LineEnd::EndOfFileByte);
+    if (observer_ != nullptr) observer_->EndOfFileByte(offset_ - block.size() + size, line_number);
+    return false;
   }
 
   // The end of the data: a last line without a line end counts like the others.
   void Finish() {
-    if (in_line_) EndLine();
+    if (length_ != 0) EndGatheredLine(LineEnd::EndOfSource);
   }
 
   std::size_t written() const { return written_; }
 
  private:
-  void EndLine() {
-    ++line_number_;
-    const std::string_view line(line_.data(), line_length_);
-    line_length_ = 0;
-    in_line_ = false;
-    if (line.empty()) return;  // an empty line holds no record
-    const std::size_t semicolon = line.find(';');
+  // Part of a line that goes on in the next block, or ends where this part stops.
+  void Gather(std::string_view part) {
+    const std::size_t kept = std::min(part.size(), kLineReach - carried_);
+    if (!carry_has_semicolon_ && std::memchr(part.data(), ';', kept) != nullptr) {
+      carry_has_semicolon_ = true;
+    }
+    std::memcpy(carry_.data() + carried_, part.data(), kept);
+    carried_ += kept;
+    length_ += part.size();
+    // Refused at once: the rest of the line, however long, would change nothing.
+    if (length_ >= kLineReach && !carry_has_semicolon_) {
+      ++lines_;
+      Tell({carry_.data(), carried_}, length_, std::string_view::npos, LineEnd::Refused);
+      RefuseLine(lines_);
+    }
+  }
+
+  void EndGatheredLine(LineEnd end) {
+    const std::size_t length = length_;
+    length_ = 0;
+    carried_ = 0;
+    carry_has_semicolon_ = false;
+    const std::string_view head(carry_.data(), std::min(length, kLineReach));
+    EndLine(head, length, end, head.find(';'));
+  }
+
+  // The line's first 200 characters at most, and where its first ";" stands among them.
+  void EndLine(std::string_view head, std::size_t length, LineEnd end, std::size_t semicolon) {
+    ++lines_;
+    if (length == 0) {  // an empty line holds no record
+      Tell(head, length, std::string_view::npos, end);
+      return;
+    }
     if (semicolon == std::string_view::npos) {
-      throw DataError("Ligne " + std::to_string(line_number_) + " sans ';' dans ses " +
-                      std::to_string(kLineReach) + " premiers caract\xE8res");
+      Tell(head, length, std::string_view::npos, LineEnd::Refused);
+      RefuseLine(lines_);
     }
     if (semicolon + 1 > image_.size() - written_) {
+      Tell(head, length, semicolon, end);
       throw DataError("Base trop grande : plus de " + std::to_string(kStoreCells) +
                       " caract\xE8res");
     }
-    std::copy_n(line.data(), semicolon + 1, image_.data() + written_);
+    std::memcpy(image_.data() + written_, head.data(), semicolon + 1);
     written_ += semicolon + 1;
+    Tell(head, length, semicolon, end, written_ - (semicolon + 1));
+  }
+
+  // Sets a bit for every carriage return and every ";" of the block, 64 bytes to a word, so that
+  // the lines and their records are found by bit scans: a call of memchr per line and per
+  // record costs more than the line itself.
+  void Mark(const char* data, std::size_t size) {
+    const std::size_t whole = size / 64;
+    for (std::size_t word = 0; word < whole; ++word) MarkWord(data + 64 * word, word);
+    std::size_t words = whole;
+    if (const std::size_t rest = size % 64; rest != 0) {
+      std::array<char, 64> last{};
+      std::memcpy(last.data(), data + 64 * whole, rest);
+      MarkWord(last.data(), words++);
+    }
+    carriage_returns_[words] = 0;
+    semicolons_[words] = 0;
+  }
+
+  void MarkWord(const char* bytes, std::size_t word) {
+    std::uint64_t returns = 0;
+    std::uint64_t semicolons = 0;
+#if defined(__SSE2__)
+    const __m128i carriage_return = _mm_set1_epi8(kCarriageReturn);
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const auto* const chunks = reinterpret_cast<const __m128i*>(bytes);
+    const __m128i chunk[4] = {_mm_loadu_si128(chunks), _mm_loadu_si128(chunks + 1),
+                              _mm_loadu_si128(chunks + 2), _mm_loadu_si128(chunks + 3)};
+    auto marks = [&chunk](__m128i pattern) {
+      std::uint64_t found = 0;
+#pragma GCC unroll 4
+      for (int part = 0; part < 4; ++part) {
+        found |= std::uint64_t{static_cast<std::uint16_t>(
+                     _mm_movemask_epi8(_mm_cmpeq_epi8(chunk[part], pattern)))}
+                 << (16 * part);
+      }
+      return found;
+    };
+    returns = marks(carriage_return);
+    semicolons = marks(semicolon);
+#else
+    for (int i = 0; i < 64; ++i) {
+      returns |= std::uint64_t{bytes[i] == kCarriageReturn} << i;
+      semicolons |= std::uint64_t{bytes[i] == ';'} << i;
+    }
+#endif
+    carriage_returns_[word] = returns;
+    semicolons_[word] = semicolons;
+  }
+
+  static void CopyFixedWidth(char* to, const char* from) {
+#if defined(__SSE2__)
+    // Four named values, not an array, which the compiler would keep on the stack.
+    const auto* const source = reinterpret_cast<const __m128i*>(from);
+    auto* const target = reinterpret_cast<__m128i*>(to);
+    const __m128i first = _mm_loadu_si128(source);
+    const __m128i second = _mm_loadu_si128(source + 1);
+    const __m128i third = _mm_loadu_si128(source + 2);
+    const __m128i fourth = _mm_loadu_si128(source + 3);
+    _mm_storeu_si128(target, first);
+    _mm_storeu_si128(target + 1, second);
+    _mm_storeu_si128(target + 2, third);
+    _mm_storeu_si128(target + 3, fourth);
+#else
+    std::memcpy(to, from, kCopyWidth);
+#endif
+  }
+
+  // One word more than a block needs, always 0, so that a search may look one word ahead.
+  using MarkWords = std::array<std::uint64_t, kBlockSize / 64 + 1>;
+
+  // The first marked byte at or after `from`, or `size` when there is none. The 64 bytes from
+  // `from` are looked at in one go, whatever word they start in: a line is rarely longer, and a
+  // branch on whether its end lies in the same word as its start would be mispredicted half the
+  // time.
+  static std::size_t NextMark(const MarkWords& marks, std::size_t from, std::size_t size) {
+    std::size_t word = from / 64;
+    const unsigned shift = from % 64;
+    // Two shifts for the high word, so that a shift of 0 does not become one of 64.
+    const std::uint64_t window = (marks[word] >> shift) | ((marks[word + 1] << 1) << (63 - shift));
+    if (window != 0) return std::min(size, from + std::countr_zero(window));
+    // The bytes of the next word past those the window saw, then the words after it.
+    if (const std::uint64_t rest = marks[word + 1] & (~std::uint64_t{0} << shift); rest != 0) {
+      return std::min(size, (word + 1) * 64 + std::countr_zero(rest));
+    }
+    const std::size_t words = (size + 63) / 64;
+    for (word += 2; word < words; ++word) {
+      if (marks[word] != 0) return std::min(size, word * 64 + std::countr_zero(marks[word]));
+    }
+    return size;
+  }
+
+  void Tell(std::string_view head, std::size_t length, std::size_t semicolon, LineEnd end,
+            std::size_t record_cell = std::string_view::npos) {
+    if (observer_ == nullptr) return;
+    observer_->Line({lines_, head, length, semicolon, record_cell, end});
   }
 
   DiseaseStore::Cells& image_;
-  std::array<char, kLineReach> line_{};
-  std::size_t line_length_ = 0;
-  bool in_line_ = false;  // bytes of a line have been seen since the last line end
-  bool after_carriage_return_ = false;
-  std::size_t line_number_ = 0;
+  LineObserver* const observer_;
+  std::array<char, kLineReach> carry_{};
+  std::size_t carried_ = 0;  // of the current line's first characters, kept in carry_
+  bool carry_has_semicolon_ = false;
+  std::size_t length_ = 0;  // characters of the current line seen in earlier parts
+  bool skip_line_feed_ = false;
+  std::size_t lines_ = 0;
   std::size_t written_ = 0;
+  std::uint64_t offset_ = 0;  // of the next block in the source
+  MarkWords carriage_returns_;
+  MarkWords semicolons_;
 };
 
 class FileSource final : public ByteSource {
@@ -160,32 +344,38 @@ class FileSource final : public ByteSource {
   int fd_ = -1;
 };
 
-// The store that the whole source makes, built aside so that a failure leaves the real one alone.
-std::unique_ptr<DiseaseStore> ReadImage(ByteSource& source) {
-  auto image = std::make_unique<DiseaseStore>();
-  RecordWriter writer(image->cells());
-  std::array<char, kBlockSize> block;
+// Reads the whole source into the image, which the caller has set aside so that a failure leaves
+// the real store alone. Every cell of the image is written.
+void ReadImage(ByteSource& source, LineObserver* observer, DiseaseStore& image) {
+  RecordReader reader(image.cells(), observer);
+  std::array<char, kBlockSize + kCopyWidth> block;
+  std::fill_n(block.begin() + kBlockSize, kCopyWidth, '\0');
   for (;;) {
-    const std::size_t count = source.ReadSome(block);
+    const std::size_t count = source.ReadSome(std::span(block).first(kBlockSize));
     if (count == 0) {
-      writer.Finish();
+      reader.Finish();
       break;
     }
-    if (!writer.Take({block.data(), count})) break;
+    if (!reader.Take({block.data(), count})) break;
   }
-  image->FillFrom(PositionOfCell(writer.written()));
-  return image;
+  image.FillFrom(PositionOfCell(reader.written()));
 }
 
 }  // namespace
 
-void LoadDiseaseStream(DiseaseStore& store, ByteSource& source) { store = *ReadImage(source); }
+void LoadDiseaseStream(DiseaseStore& store, ByteSource& source, LineObserver* observer) {
+  DiseaseStore image(DiseaseStore::Uninitialised{});
+  ReadImage(source, observer, image);
+  swap(store, image);
+}
 
-void LoadDiseaseFile(DiseaseStore& store, const std::filesystem::path& path) {
+void LoadDiseaseFile(DiseaseStore& store, const std::filesystem::path& path,
+                     LineObserver* observer) {
   FileSource file(path);
-  const auto image = ReadImage(file);
+  DiseaseStore image(DiseaseStore::Uninitialised{});
+  ReadImage(file, observer, image);
   file.Close();
-  store = *image;
+  swap(store, image);
 }
 
 }  // namespace maladies

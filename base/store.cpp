@@ -6,7 +6,7 @@ namespace maladies {
 
 void DiseaseStore::FillFrom(StorePosition position) {
   if (!IsInStore(position)) return;
-  std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(CellIndex(position)), cells_.end(),
+  std::fill(cells_->begin() + static_cast<std::ptrdiff_t>(CellIndex(position)), cells_->end(),
             EndMark);
 }
 

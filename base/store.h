@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>  // std::size_t
 #include <cstdint>  // std::int32_t
+#include <memory>   // std::unique_ptr
 
 namespace maladies {
 
@@ -47,28 +48,43 @@ constexpr StorePosition PositionOfCell(std::size_t index) {
 }
 
 // 650,000 cells in one block, all 0 until the first load. Nothing reads or writes outside it:
-// a position beyond its last cell reads as the end mark and takes no write.
+// a position beyond its last cell reads as the end mark and takes no write. The cells live on
+// the heap so that a load can build a whole new base aside and then take its place by a swap,
+// not a copy.
 class DiseaseStore {
  public:
   using Cells = std::array<char, kStoreCells>;
 
+  // For a store whose every cell is about to be written: its cells are left as they come.
+  struct Uninitialised {};
+
+  DiseaseStore() : cells_(std::make_unique<Cells>()) {}
+  explicit DiseaseStore(Uninitialised) : cells_(std::make_unique_for_overwrite<Cells>()) {}
+  DiseaseStore(const DiseaseStore& other) : cells_(std::make_unique<Cells>(*other.cells_)) {}
+  DiseaseStore& operator=(const DiseaseStore& other) {
+    if (this != &other) *cells_ = *other.cells_;
+    return *this;
+  }
+  // No move: a moved-from store would have no cells. swap exchanges two whole bases instead.
+  friend void swap(DiseaseStore& a, DiseaseStore& b) noexcept { a.cells_.swap(b.cells_); }
+
   char Read(StorePosition position) const {
-    return IsInStore(position) ? cells_[CellIndex(position)] : EndMark;
+    return IsInStore(position) ? (*cells_)[CellIndex(position)] : EndMark;
   }
 
   void Write(StorePosition position, char byte) {
-    if (IsInStore(position)) cells_[CellIndex(position)] = byte;
+    if (IsInStore(position)) (*cells_)[CellIndex(position)] = byte;
   }
 
   // Writes the end mark from this cell to the last one; a position outside the store fills
   // nothing.
   void FillFrom(StorePosition position);
 
-  const Cells& cells() const { return cells_; }
-  Cells& cells() { return cells_; }
+  const Cells& cells() const { return *cells_; }
+  Cells& cells() { return *cells_; }
 
  private:
-  Cells cells_{};
+  std::unique_ptr<Cells> cells_;
 };
 
 }  // namespace maladies

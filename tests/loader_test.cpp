@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,10 @@ const RefusalCase kRefusals[] = {
      "Ligne 2 sans ';' dans ses 200 premiers caract\xE8res"},
     {"the ; as 201st character", std::string(200, 'N') + ";\r\n",
      "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res"},
+    {"a line of exactly 200 characters without ;", "1213A;\r\n" + std::string(200, 'N') + "\r\n",
+     "Ligne 2 sans ';' dans ses 200 premiers caract\xE8res"},
+    {"a line of blanks", "1213A;\r\n    \r\n1213B;\r\n",
+     "Ligne 2 sans ';' dans ses 200 premiers caract\xE8res"},
     {"empty lines count in the numbering", "\r\n1213A;\r\n\r\n   \r\n",
      "Ligne 4 sans ';' dans ses 200 premiers caract\xE8res"},
     {"a last line without ; nor line end", "1213A;\r\n1213B",
@@ -210,6 +215,243 @@ TEST(LoaderTest, AGigabyteLineLoadsItsRecord) {
   EXPECT_EQ(Stream(*store), "1213GRIPPE;");
 }
 
+// A line that never ends and holds no ";": the load must give up after its first 200
+// characters, not read the source to its end.
+class EndlessBlanks final : public ByteSource {
+ public:
+  std::size_t ReadSome(std::span<char> buffer) override {
+    // A loader that reads on fails here at once rather than for ever.
+    if (++blocks_ > 16) throw IoError("read on");
+    std::fill(buffer.begin(), buffer.end(), ' ');
+    return buffer.size();
+  }
+  std::size_t blocks() const { return blocks_; }
+
+ private:
+  std::size_t blocks_ = 0;
+};
+
+TEST(LoaderTest, ALineWithoutSemicolonIsRefusedAfterItsFirst200Characters) {
+  for (const std::string& prefix :
+       {std::string(), std::string("1213A;\r\n\r\n"), std::string(199, 'x')}) {
+    auto store = Earlier();
+    const auto before = std::make_unique<DiseaseStore>(*store);
+    StringSource head(prefix, 3);
+    EndlessBlanks blanks;
+    // The prefix, then blanks for ever.
+    class Chain final : public ByteSource {
+     public:
+      Chain(ByteSource& first, ByteSource& second) : first_(first), second_(second) {}
+      std::size_t ReadSome(std::span<char> buffer) override {
+        if (const std::size_t count = first_.ReadSome(buffer); count != 0) return count;
+        return second_.ReadSome(buffer);
+      }
+
+     private:
+      ByteSource& first_;
+      ByteSource& second_;
+    } source(head, blanks);
+    const std::string line = prefix.starts_with("1213") ? "3" : "1";
+    try {
+      LoadDiseaseStream(*store, source);
+      ADD_FAILURE() << "loaded";
+    } catch (const DataError& error) {
+      EXPECT_EQ(error.what(), "Ligne " + line + " sans ';' dans ses 200 premiers caract\xE8res");
+    }
+    EXPECT_LE(blanks.blocks(), 1u);
+    EXPECT_EQ(store->cells(), before->cells());
+  }
+}
+
+// Where a line, its line end or 0x1A meets the end of a 64 KiB block: the file is padded with
+// records so that the bytes of each tail start that many bytes before the block boundary.
+struct BoundaryCase {
+  const char* what;
+  std::string tail;    // starts `before` bytes before the boundary
+  std::string stream;  // what the tail adds to the stream
+};
+
+const BoundaryCase kBoundaryCases[] = {
+    {"CR then LF", "1213A;\r\n2313B;\r\n", "1213A;2313B;"},
+    {"CR alone then a record", "1213A;\r2313B;\r\n", "1213A;2313B;"},
+    {"CR then LF LF", "1213A;\r\n\n2313B;\r\n", "1213A;\n2313B;"},
+    {"0x1A",
+     "1213A;\x1A"
+     "2313B;\r\n",
+     "1213A;"},
+    {"0x1A after CR", "1213A;\r\x1A\n2313B;\r\n", "1213A;"},
+    {"a long line", "1213A;" + std::string(300, 'x') + "\r\n2313B;\r\n", "1213A;2313B;"},
+    {"a ; as 200th character", std::string(199, 'N') + ";\r\n2313B;",
+     std::string(199, 'N') + ";2313B;"},
+};
+
+TEST(LoaderTest, BlockBoundariesChangeNothing) {
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  for (const BoundaryCase& boundary : kBoundaryCases) {
+    for (std::size_t before = 0; before <= boundary.tail.size() + 1; ++before) {
+      // Records of the padding are 13 bytes with their line end; the last one takes the slack.
+      std::string file;
+      std::string stream;
+      const std::size_t padding = kBlock - before;
+      while (file.size() + 26 <= padding) {
+        file += "4252ARTHROSE;\r\n";
+        stream += "4252ARTHROSE;";
+      }
+      const std::string last = "1111" + std::string(padding - file.size() - 7, 'P') + ";\r\n";
+      file += last;
+      stream += last.substr(0, last.size() - 2);
+      ASSERT_EQ(file.size(), padding);
+      EXPECT_EQ(Stream(*StoreOf(file + boundary.tail, kBlock)), stream + boundary.stream)
+          << boundary.what << ", " << before << " bytes before the boundary";
+    }
+  }
+}
+
+// The format read the plainest way, a byte at a time: the stream, or the message of the refusal.
+std::string PlainReading(const std::string& file) {
+  std::string stream;
+  std::size_t pos = 0;
+  for (std::size_t number = 1; pos < file.size(); ++number) {
+    std::string head;
+    std::size_t length = 0;
+    for (; pos < file.size() && file[pos] != '\r' && file[pos] != '\x1A'; ++pos, ++length) {
+      if (length < 200) head.push_back(file[pos]);
+    }
+    const bool end_of_file = pos < file.size() && file[pos] == '\x1A';
+    if (pos < file.size() && file[pos] == '\r' && ++pos < file.size() && file[pos] == '\n') ++pos;
+    if (length != 0) {
+      const std::size_t semicolon = head.find(';');
+      if (semicolon == std::string::npos) {
+        return "Ligne " + std::to_string(number) + " sans ';' dans ses 200 premiers caract\xE8res";
+      }
+      stream += head.substr(0, semicolon + 1);
+    }
+    if (end_of_file) break;
+  }
+  return stream;
+}
+
+TEST(LoaderTest, ReadsRandomFilesAsThePlainestReaderDoes) {
+  std::mt19937 random(12);  // fixed, so that a failure comes back
+  for (int round = 0; round < 1200; ++round) {
+    // Lines that mostly hold a ";", some of them past the 200th character, with every kind of
+    // line end, and now and then a line feed, a 0x1A or a line that refuses the file.
+    std::string file;
+    for (int lines = static_cast<int>(random() % 30); lines > 0; --lines) {
+      std::string line(random() % (random() % 4 == 0 ? 300 : 40), 'A');
+      for (char& byte : line) {
+        if (random() % 100 == 0) byte = "; \n\x1A"[random() % 4];
+      }
+      // The ";" often right around the 200th character, where the reach ends.
+      const std::size_t at = random() % 3 == 0 ? 197 + random() % 6 : random() % 200;
+      if (random() % 50 != 0) line.insert(std::min<std::size_t>(at, line.size()), ";");
+      static constexpr const char* kEnds[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "", "\r\n\n"};
+      file += line + kEnds[random() % std::size(kEnds)];
+    }
+    const std::size_t block = round % 2 == 0 ? std::size_t{1} << 16 : 1 + random() % 80;
+    const std::string expected = PlainReading(file);
+    std::string got;
+    try {
+      got = Stream(*StoreOf(file, block));
+    } catch (const DataError& error) {
+      got = error.what();
+    }
+    ASSERT_EQ(got, expected) << "round " << round << ", blocks of " << block;
+  }
+}
+
+// Every line as the observer hears of it.
+class Lines final : public LineObserver {
+ public:
+  void Line(const FileLine& line) override {
+    lines.push_back({line.number, std::string(line.head), line.length, line.semicolon,
+                     line.recordCell, line.end});
+  }
+  void EndOfFileByte(std::uint64_t offset, std::size_t line_number) override {
+    end_of_file = {offset, line_number};
+  }
+
+  struct Seen {
+    std::size_t number;
+    std::string head;
+    std::size_t length;
+    std::size_t semicolon;
+    std::size_t recordCell;
+    LineEnd end;
+    friend bool operator==(const Seen&, const Seen&) = default;
+  };
+  std::vector<Seen> lines;
+  std::optional<std::pair<std::uint64_t, std::size_t>> end_of_file;
+};
+
+void PrintTo(const Lines::Seen& seen, std::ostream* out) {
+  *out << "line " << seen.number << " '" << seen.head << "' length " << seen.length << " ; "
+       << static_cast<long long>(seen.semicolon) << " cell "
+       << static_cast<long long>(seen.recordCell) << " end " << static_cast<int>(seen.end);
+}
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+TEST(LoaderTest, TellsTheObserverOfEveryLineAndWhereItsRecordStarts) {
+  const std::string long_line = "2313B;" + std::string(250, 'x');
+  const std::string file = "1213A;rest\r\n\r\n" + long_line +
+                           "\r3\n12;\r\n4252C;\x1A"
+                           "after";
+  for (const std::size_t block : {1, 5, 1 << 16}) {
+    const auto store = std::make_unique<DiseaseStore>();
+    Lines lines;
+    StringSource source(file, block);
+    LoadDiseaseStream(*store, source, &lines);
+    const std::vector<Lines::Seen> expected = {
+        {1, "1213A;rest", 10, 5, 0, LineEnd::CarriageReturn},
+        {2, "", 0, kNone, kNone, LineEnd::CarriageReturn},
+        {3, long_line.substr(0, 200), 256, 5, 6, LineEnd::CarriageReturn},
+        {4, "3\n12;", 5, 4, 12, LineEnd::CarriageReturn},
+        {5, "4252C;", 6, 5, 17, LineEnd::EndOfFileByte},
+    };
+    EXPECT_EQ(lines.lines, expected) << "blocks of " << block;
+    EXPECT_EQ(lines.end_of_file, (std::pair<std::uint64_t, std::size_t>{file.find('\x1A'), 5}));
+    EXPECT_EQ(Stream(*store), "1213A;2313B;3\n12;4252C;");
+  }
+}
+
+TEST(LoaderTest, TellsTheObserverOfTheLineThatRefusesTheFile) {
+  struct Case {
+    std::string file;
+    Lines::Seen last;
+  };
+  const Case cases[] = {
+      {"1213A;\r\n   \r\n1213B;\r\n", {2, "   ", 3, kNone, kNone, LineEnd::Refused}},
+      {"1213A;\r\n" + std::string(500, 'x'),
+       {2, std::string(200, 'x'), 0, kNone, kNone, LineEnd::Refused}},
+      {"1213A;\r\n1213B", {2, "1213B", 5, kNone, kNone, LineEnd::Refused}},
+  };
+  for (const Case& refusal : cases) {
+    const auto store = std::make_unique<DiseaseStore>();
+    Lines lines;
+    StringSource source(refusal.file, 7);
+    EXPECT_THROW(LoadDiseaseStream(*store, source, &lines), DataError);
+    ASSERT_EQ(lines.lines.size(), 2u);
+    Lines::Seen last = lines.lines.back();
+    if (refusal.last.length == 0) {
+      EXPECT_GE(last.length, 200u);  // however much of the line had come in
+      last.length = 0;
+    }
+    EXPECT_EQ(last, refusal.last);
+  }
+}
+
+TEST(LoaderTest, TellsTheObserverOfTheRecordThatOverflowsTheStore) {
+  const auto store = std::make_unique<DiseaseStore>();
+  Lines lines;
+  StringSource source(FullBase() + "1;\r\n", 1 << 16);
+  EXPECT_THROW(LoadDiseaseStream(*store, source, &lines), DataError);
+  ASSERT_EQ(lines.lines.size(), static_cast<std::size_t>(kStoreRows) + 1);
+  EXPECT_EQ(lines.lines[kStoreRows - 1].recordCell, kStoreCells - 100);
+  EXPECT_EQ(lines.lines.back(),
+            (Lines::Seen{kStoreRows + 1, "1;", 2, 1, kNone, LineEnd::CarriageReturn}));
+}
+
 class LoaderFileTest : public testing_support::DataFileTest {
  protected:
   // The message of the IoError that loading the file throws; the store must stay as it was.
@@ -298,6 +540,39 @@ TEST_F(LoaderFileTest, TooManyOpenFiles) {
   for (const int fd : taken) ::close(fd);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
   EXPECT_EQ(message, "Trop de fichiers ouverts");
+}
+
+// A terabyte of zeros, as a sparse file: no line end and no ";", so the load must stop at the
+// 200th byte. A child runs it under an alarm so that a load reading on fails the test in seconds
+// instead of hanging the suite.
+TEST_F(LoaderFileTest, ATerabyteWithoutSemicolonIsRefusedAtOnce) {
+  {
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    const int truncated = ::ftruncate(fd, off_t{1} << 40);
+    ::close(fd);
+    if (truncated != 0) GTEST_SKIP() << "no sparse file of 1 TiB here";
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(5);
+    const auto store = std::make_unique<DiseaseStore>();
+    try {
+      LoadDiseaseFile(*store, file_);
+    } catch (const DataError& error) {
+      ::_exit(std::string(error.what()) == "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res"
+                  ? 0
+                  : 1);
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status))
+      << "still reading after 5 s (signal " << WTERMSIG(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(LoaderFileTest, OtherErrorsGiveTheirNumber) {

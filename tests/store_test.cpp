@@ -64,5 +64,21 @@ TEST(StoreTest, ARecordWrittenAcrossRowsWrapsTheStream) {
   EXPECT_EQ(store->Read({2, 1}), 'A');
 }
 
+TEST(StoreTest, ACopyHasCellsOfItsOwnAndSwapExchangesWholeBases) {
+  auto first = std::make_unique<DiseaseStore>();
+  first->Write({1, 1}, 'a');
+  auto second = std::make_unique<DiseaseStore>(*first);
+  second->Write({1, 1}, 'b');
+  EXPECT_EQ(first->Read({1, 1}), 'a');
+  *first = *second;
+  second->Write({1, 1}, 'c');
+  EXPECT_EQ(first->Read({1, 1}), 'b');
+  const char* const cells = second->cells().data();
+  swap(*first, *second);
+  EXPECT_EQ(first->Read({1, 1}), 'c');
+  EXPECT_EQ(second->Read({1, 1}), 'b');
+  EXPECT_EQ(first->cells().data(), cells);  // no copy of 650,000 cells
+}
+
 }  // namespace
 }  // namespace maladies
