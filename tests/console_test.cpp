@@ -51,6 +51,17 @@ TEST(ConsoleTest, EachWayOfWritingGivesItsLines) {
        "n 2147483647\n"},
       {"the smallest number", [](Console& c) { c.WriteNumberLine("n ", INT32_MIN); },
        "n -2147483648\n"},
+      {"a batch",
+       [](Console& c) {
+         Console::Batch(c, Console::Batch::NumberLineMost("n ") + 32 + 2 + 3 + 16)
+             .NumberLine("n ", INT32_MIN)
+             .Lines(kTwoLines)
+             .Line("N;")
+             .EmptyLines(3)
+             .Lines(kNoLine)
+             .Done();
+       },
+       "n -2147483648\ncorps fait\nsysteme fait\nN;\n\n\n\n"},
   };
   for (const Case& c : cases) {
     StringConsole console;
@@ -91,6 +102,9 @@ TEST(ConsoleTest, EveryWayOfWritingFlushesAtTheThreshold) {
       [](Console& c) { c.WriteLineThen("y", kThreeEmpty); },
       [](Console& c) { c.WriteEmptyLines(1); },
       [](Console& c) { c.WriteNumberLine("", 7); },
+      [](Console& c) {
+        Console::Batch(c, 64).NumberLine("n ", 1).Lines(kTwoLines).Line("x").EmptyLines(2).Done();
+      },
   };
   for (std::size_t i = 0; i < writes.size(); ++i) {
     RecordingConsole console;
