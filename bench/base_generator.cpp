@@ -77,7 +77,7 @@ class Generator {
       name += kWords[Between(0, kWords.size() - 1)];
     }
     name.resize(length);
-    if (name.back() == ' ') name.back() = 'E';
+    if (name.back() == ' ') name.back() = 'S';  // a plural rather than a blank before the ";"
     return name;
   }
 
