@@ -1,6 +1,7 @@
 # make run: build and open the window on the shipped base. make test: build and run every test.
 # make install (PREFIX=/usr/local), make package (a .deb in the build folder), make screenshot
-# (docs/window.png and docs/popup.png). Each first installs the Debian packages that are missing.
+# (docs/window.png and docs/popup.png). make bench: a Release build of the benchmarks, their table
+# printed and put in docs/performance.md. Each first installs the Debian packages that are missing.
 
 BUILD ?= build
 PREFIX ?= /usr/local
@@ -11,7 +12,8 @@ PACKAGE_PACKAGES := dpkg-dev file
 SCREENSHOT_PACKAGES := xvfb xauth
 # What only the tests need; they also make the package and run the program under Xvfb.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev xdotool libxcb1-dev pkgconf \
-	desktop-file-utils appstream man-db libqt6svg6 $(PACKAGE_PACKAGES) $(SCREENSHOT_PACKAGES)
+	libxcb-xtest0-dev desktop-file-utils appstream man-db libqt6svg6 $(PACKAGE_PACKAGES) \
+	$(SCREENSHOT_PACKAGES)
 
 # make test also runs the whole suite built with ASan and UBSan, then each fuzz target for a short
 # while; make fuzz runs the fuzz targets for FUZZ_SECONDS each, on FUZZ_JOBS cores. Both are
@@ -28,7 +30,7 @@ SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp
 
-.PHONY: run test build build-tests install package screenshot packages run-packages \
+.PHONY: run test build build-tests bench install package screenshot packages run-packages \
 	test-packages install-missing clean sanitized-test fuzz-targets short-fuzz fuzz
 
 run: build
@@ -46,6 +48,14 @@ build: run-packages
 build-tests: packages
 	cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=ON
 	cmake --build $(BUILD)
+
+# The benchmarks measure a Release build of their own; the start-up figures need an X server.
+BENCH_BUILD ?= $(BUILD)/release
+bench: packages
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
+	cmake --build $(BENCH_BUILD) --target maladies_bench
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(BENCH_BUILD)/bench/maladies_bench \
+		--table-into=docs/performance.md
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -2,21 +2,147 @@
 // when a command ends, so a long pass costs no system call per line.
 #pragma once
 
-#include <cstddef>  // std::size_t
-#include <cstdint>  // std::int32_t
+#include <charconv>  // std::to_chars
+#include <cstddef>   // std::size_t
+#include <cstdint>   // std::int32_t
+#include <cstring>   // std::memcpy
+#include <limits>
+#include <memory>  // std::unique_ptr
 #include <string>
 #include <string_view>
 
 namespace maladies {
 
+// A size that the compiler cannot bound. Where it can (a name is at most 200 bytes) it copies
+// inline with a string instruction whose start-up costs several times the library's copy of a
+// short name; with the size hidden it calls the library.
+inline std::size_t OpaqueSize(std::size_t size) {
+  asm("" : "+r"(size));
+  return size;
+}
+
+// Fixed lines of at most Capacity bytes in all, kept padded so that the console copies them as a
+// block of a size known where it is compiled, which takes no call. Built in constant expressions.
+template <std::size_t Capacity>
+class FixedLines {
+ public:
+  static constexpr std::size_t kCapacity = Capacity;
+
+  constexpr FixedLines& EmptyLines(int count) {
+    for (; count > 0; --count) Put('\n');
+    return *this;
+  }
+  constexpr FixedLines& Line(std::string_view text) {
+    for (const char byte : text) Put(byte);
+    Put('\n');
+    return *this;
+  }
+
+  constexpr std::string_view text() const { return {bytes_, size_}; }
+  constexpr const char* padded() const { return bytes_; }
+
+ private:
+  constexpr void Put(char byte) {
+    // Past the capacity the table that holds these lines does not compile.
+    if (size_ == kCapacity) throw "fixed lines longer than their capacity";
+    bytes_[size_++] = byte;
+  }
+
+  char bytes_[kCapacity]{};
+  std::size_t size_ = 0;
+};
+
+// A counting pass writes some 340,000 lines, most of them fixed texts: the writing functions are
+// small enough to be inlined where they are called, a fixed text or a run of empty lines goes in
+// as one copy, and the lines of one record go in as one batch.
 class Console {
  public:
+  // Past this a command's output goes out before the command ends, keeping memory bounded.
+  static constexpr std::size_t kFlushThreshold = std::size_t{256} << 10;
+
+  // Lines written with one look at the room left and one at the threshold. `most` bounds the
+  // bytes they take, the padding of fixed lines included; Done ends the batch, and no other
+  // write may come before it.
+  class Batch {
+   public:
+    Batch(Console& console, std::size_t most) : console_(console), at_(console.Room(most)) {}
+
+    Batch& Line(std::string_view text) {
+      std::memcpy(at_, text.data(), OpaqueSize(text.size()));
+      at_[text.size()] = '\n';
+      at_ += text.size() + 1;
+      return *this;
+    }
+    // Whole lines, each ending in its own line end.
+    Batch& Lines(std::string_view lines) {
+      std::memcpy(at_, lines.data(), lines.size());
+      at_ += lines.size();
+      return *this;
+    }
+    template <std::size_t Capacity>
+    Batch& Lines(const FixedLines<Capacity>& lines) {
+      std::memcpy(at_, lines.padded(), Capacity);
+      at_ += lines.text().size();
+      return *this;
+    }
+    Batch& EmptyLines(std::size_t count) {
+      std::memset(at_, '\n', count);
+      at_ += count;
+      return *this;
+    }
+    // The prefix then the number in decimal, as one line.
+    Batch& NumberLine(std::string_view prefix, std::int32_t number) {
+      std::memcpy(at_, prefix.data(), prefix.size());
+      at_ = std::to_chars(at_ + prefix.size(), at_ + prefix.size() + kMostDigits, number).ptr;
+      *at_++ = '\n';
+      return *this;
+    }
+    static constexpr std::size_t NumberLineMost(std::string_view prefix) {
+      return prefix.size() + kMostDigits + 1;
+    }
+
+    void Done() { console_.LineDone(at_); }
+
+   private:
+    static constexpr std::size_t kMostDigits = std::numeric_limits<std::int32_t>::digits10 + 2;
+
+    Console& console_;
+    char* at_;
+  };
+
+  Console() = default;
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
   virtual ~Console() = default;
 
-  void WriteLine(std::string_view text);
-  void WriteEmptyLines(int count);
+  void WriteLine(std::string_view text) { Batch(*this, text.size() + 1).Line(text).Done(); }
+
+  // A line, then fixed lines after it, in one step.
+  void WriteLineThen(std::string_view text, std::string_view lines) {
+    Batch(*this, text.size() + 1 + lines.size()).Line(text).Lines(lines).Done();
+  }
+  template <std::size_t Capacity>
+  void WriteLineThen(std::string_view text, const FixedLines<Capacity>& lines) {
+    Batch(*this, text.size() + 1 + Capacity).Line(text).Lines(lines).Done();
+  }
+
+  // Fixed lines in one step; each of them ends in its own line end.
+  void WriteLines(std::string_view lines) { Batch(*this, lines.size()).Lines(lines).Done(); }
+  template <std::size_t Capacity>
+  void WriteLines(const FixedLines<Capacity>& lines) {
+    Batch(*this, Capacity).Lines(lines).Done();
+  }
+
+  void WriteEmptyLines(int count) {
+    if (count <= 0) return;
+    const auto lines = static_cast<std::size_t>(count);
+    Batch(*this, lines).EmptyLines(lines).Done();
+  }
+
   // The prefix then the number in decimal, as one line.
-  void WriteNumberLine(std::string_view prefix, std::int32_t number);
+  void WriteNumberLine(std::string_view prefix, std::int32_t number) {
+    Batch(*this, Batch::NumberLineMost(prefix)).NumberLine(prefix, number).Done();
+  }
 
   // Hands everything gathered so far to the output.
   void Flush();
@@ -25,12 +151,27 @@ class Console {
   virtual void Emit(std::string_view bytes) = 0;
 
  private:
-  // Past this a command's output goes out before the command ends, keeping memory bounded.
-  static constexpr std::size_t kFlushThreshold = std::size_t{1} << 20;
+  // The buffer is made once, at the first line, with room for everything written before a flush,
+  // so it never moves while a command runs: the slack takes the batch that crosses the threshold.
+  static constexpr std::size_t kRoom = kFlushThreshold + (std::size_t{64} << 10);
 
-  void LineDone();
+  // Where the next `bytes` bytes go; before the first line there is no storage at all.
+  char* Room(std::size_t bytes) {
+    if (static_cast<std::size_t>(limit_ - end_) <= bytes) [[unlikely]]
+      Grow(bytes);
+    return end_;
+  }
+  void Grow(std::size_t bytes);
+  void LineDone(char* end) {
+    end_ = end;
+    if (end_ >= flushAt_) [[unlikely]]
+      Flush();
+  }
 
-  std::string buffer_;
+  std::unique_ptr<char[]> storage_;
+  char* end_ = nullptr;      // the end of the bytes gathered
+  char* limit_ = nullptr;    // the end of the storage
+  char* flushAt_ = nullptr;  // where the threshold lies in the storage
 };
 
 // Keeps everything written, for tests and tools.
@@ -40,7 +181,7 @@ class StringConsole final : public Console {
   const std::string& text() const { return text_; }
 
  protected:
-  void Emit(std::string_view bytes) override { text_.append(bytes); }
+  void Emit(std::string_view bytes) override;
 
  private:
   std::string text_;

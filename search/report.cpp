@@ -11,55 +11,92 @@ namespace {
 
 constexpr int kLinesBefore = 31;
 constexpr int kLinesAfter = 11;
+constexpr std::string_view kNameAnnounced = "Denomination de la maladie : ";
 
-// Indexed by code; an empty text is a code without an entry.
-constexpr std::array<std::string_view, 5> kBodyPartLines = {
-    "",
-    "La partie du corps malade comprend la tete",
-    "La partie du corps malade comprend les bras",
-    "La partie du corps malade comprend le buste",
-    "La partie du corps malade comprend les jambes",
-};
-constexpr std::array<std::string_view, 3> kLinkTypeLines = {
-    "Le mode principal de la maladie provient d'un interface",
-    "Le mode principal de la maladie provient des connexions biologiques",
-    "Le mode principal de la maladie provient des fonctionnalites des organes",
-};
-constexpr std::array<std::string_view, 10> kSystemLines = {
-    "",
-    "Le systeme nerveux est attaque par cette maladie",
-    "Le systeme circulatoire est attaque par cette maladie",
-    "Le systeme respiratoire est attaque par cette maladie",
-    "Le(s) systeme(s) cranien(s) et nerveux rapide est/sont attaque(s) par cette maladie",
-    "Le systeme osseux et articulaire est attaque par cette maladie",
-    "Le systeme musculaire est attaque par cette maladie",
-    "Le systeme externe et pileux est attaque par cette maladie",
-    "Les systemes sexuels et d'alimentation externe est/sont attaque(s) par cette maladie",
-    "Les systemes alimentaires, digestifs et urinaires sont attaque(s) par cette maladie",
-};
-constexpr std::array<std::string_view, 3> kDiagnosticLines = {
-    "Le diagnostic le plus courant provenient de l'observation d'une interface",
-    "Le diagnostic le plus courant provenient de l'observation des connexions biologiques",
-    "Le diagnostic le plus courant provenient de l'observation des fonctionnalites des organes",
-};
+// The report goes out in as few steps as its codes allow: the empty lines before it with the
+// body-part line, the diagnostic line with the line that announces the name, the name with the
+// empty lines after it. Indexed by code; a code without an entry writes only what frames it.
+// Each table's capacity is the smallest multiple of 16 that holds its longest entry.
+using BodyPartLines = FixedLines<80>;
+using LinkTypeLines = FixedLines<80>;
+using SystemLines = FixedLines<96>;
+using DiagnosticLines = FixedLines<128>;
 
-template <std::size_t N>
-void WriteCodeLine(Console& console, const std::array<std::string_view, N>& lines, int code) {
-  if (code < 0 || static_cast<std::size_t>(code) >= N || lines[code].empty()) return;
-  console.WriteLine(lines[code]);
+constexpr BodyPartLines Before(std::string_view line = {}) {
+  BodyPartLines lines;
+  lines.EmptyLines(kLinesBefore);
+  if (!line.empty()) lines.Line(line);
+  return lines;
+}
+template <typename Lines>
+constexpr Lines One(std::string_view line) {
+  return Lines().Line(line);
+}
+constexpr DiagnosticLines Announcing(std::string_view line = {}) {
+  DiagnosticLines lines;
+  if (!line.empty()) lines.Line(line);
+  lines.Line(kNameAnnounced);
+  return lines;
+}
+
+constexpr std::array<BodyPartLines, 5> kBodyPartLines = {
+    Before(),
+    Before("La partie du corps malade comprend la tete"),
+    Before("La partie du corps malade comprend les bras"),
+    Before("La partie du corps malade comprend le buste"),
+    Before("La partie du corps malade comprend les jambes"),
+};
+constexpr std::array<LinkTypeLines, 4> kLinkTypeLines = {
+    One<LinkTypeLines>("Le mode principal de la maladie provient d'un interface"),
+    One<LinkTypeLines>("Le mode principal de la maladie provient des connexions biologiques"),
+    One<LinkTypeLines>("Le mode principal de la maladie provient des fonctionnalites des organes"),
+    LinkTypeLines(),  // no entry
+};
+constexpr std::array<SystemLines, 10> kSystemLines = {
+    SystemLines(),
+    One<SystemLines>("Le systeme nerveux est attaque par cette maladie"),
+    One<SystemLines>("Le systeme circulatoire est attaque par cette maladie"),
+    One<SystemLines>("Le systeme respiratoire est attaque par cette maladie"),
+    One<SystemLines>(
+        "Le(s) systeme(s) cranien(s) et nerveux rapide est/sont attaque(s) par cette maladie"),
+    One<SystemLines>("Le systeme osseux et articulaire est attaque par cette maladie"),
+    One<SystemLines>("Le systeme musculaire est attaque par cette maladie"),
+    One<SystemLines>("Le systeme externe et pileux est attaque par cette maladie"),
+    One<SystemLines>(
+        "Les systemes sexuels et d'alimentation externe est/sont attaque(s) par cette maladie"),
+    One<SystemLines>(
+        "Les systemes alimentaires, digestifs et urinaires sont attaque(s) par cette maladie"),
+};
+constexpr std::array<DiagnosticLines, 4> kDiagnosticLines = {
+    Announcing("Le diagnostic le plus courant provenient de l'observation d'une interface"),
+    Announcing("Le diagnostic le plus courant provenient de l'observation des connexions "
+               "biologiques"),
+    Announcing("Le diagnostic le plus courant provenient de l'observation des fonctionnalites "
+               "des organes"),
+    Announcing(),  // no entry
+};
+constexpr FixedLines<16> kAfterName = FixedLines<16>().EmptyLines(kLinesAfter);
+
+// The entry of the code, or the table's last entry for a code that has none.
+template <typename Lines, std::size_t N>
+const Lines& Entry(const std::array<Lines, N>& lines, std::int32_t code, std::size_t none = N - 1) {
+  return lines[code >= 0 && static_cast<std::size_t>(code) < N ? static_cast<std::size_t>(code)
+                                                               : none];
 }
 
 }  // namespace
 
 void PrintMatchReport(Console& console, const DiseaseRecord& record) {
-  console.WriteEmptyLines(kLinesBefore);
-  WriteCodeLine(console, kBodyPartLines, record.bodyPart);
-  WriteCodeLine(console, kLinkTypeLines, record.linkType);
-  WriteCodeLine(console, kSystemLines, record.system);
-  WriteCodeLine(console, kDiagnosticLines, record.diagnostic);
-  console.WriteLine("Denomination de la maladie : ");
-  console.WriteLine(record.name);
-  console.WriteEmptyLines(kLinesAfter);
+  Console::Batch(console, BodyPartLines::kCapacity + LinkTypeLines::kCapacity +
+                              SystemLines::kCapacity + DiagnosticLines::kCapacity +
+                              record.name.size() + 1 + kAfterName.kCapacity)
+      .Lines(Entry(kBodyPartLines, record.bodyPart, 0))
+      .Lines(Entry(kLinkTypeLines, record.linkType))
+      .Lines(Entry(kSystemLines, record.system, 0))
+      .Lines(Entry(kDiagnosticLines, record.diagnostic))
+      .Line(record.name)
+      .Lines(kAfterName)
+      .Done();
 }
 
 }  // namespace maladies

@@ -1,8 +1,11 @@
 #include "search/scan.h"
 
+#include <algorithm>  // std::min
+#include <cstring>    // std::memchr
 #include <string>
 
 #include "base/failure.h"
+#include "base/windows1252.h"
 #include "search/console.h"
 #include "search/criteria.h"
 #include "search/report.h"
@@ -10,16 +13,31 @@
 namespace maladies {
 namespace {
 
-// The message for a code that is not a digit. A control character, such as the 0 of a
-// store never loaded, would be invisible in the box, so it is shown by its code.
+// The message for a code that is not a digit. A byte that would be invisible in the box (a
+// control character such as the 0 of a store never loaded, DEL, or one of the bytes that
+// Windows-1252 leaves without a character) is shown by its code.
 [[noreturn]] void ThrowNotADigit(char cell) {
   const auto byte = static_cast<unsigned char>(cell);
-  const std::string shown = byte < 0x20 ? "#" + std::to_string(byte) : std::string(1, cell);
-  throw ConversionError("'" + shown + "' n'est pas une valeur enti\xE8re correcte");
+  const bool invisible = byte < 0x20 || byte == 0x7F || IsUnassigned(cell);
+  std::string message = "'";
+  if (invisible) {
+    message += '#';
+    message += std::to_string(byte);
+  } else {
+    message += cell;
+  }
+  message += "' n'est pas une valeur enti\xE8re correcte";
+  throw ConversionError(message);
 }
 
+constexpr FixedLines<32> kCodesDone = FixedLines<32>().Line("corps fait").Line("systeme fait");
+constexpr FixedLines<48> kNameDone =
+    FixedLines<48>().Line("orthographe maladie faite").Line("impression");
+
+constexpr bool IsDigit(char cell) { return cell >= '0' && cell <= '9'; }
+
 std::int32_t DigitValue(char cell) {
-  if (cell < '0' || cell > '9') ThrowNotADigit(cell);
+  if (!IsDigit(cell)) ThrowNotADigit(cell);
   return cell - '0';
 }
 
@@ -33,42 +51,83 @@ bool NameMatches(const SearchCriteria& criteria, std::string_view name) {
   return true;
 }
 
-// Decodes the record at the cursor and tells whether it matches, tracing each step. The fields
-// are stored as they are decoded, so a failure keeps those already read.
+bool CodesMatch(const SearchCriteria& criteria, const DiseaseRecord& record) {
+  return (criteria.bodyPart == kAllBodyParts || criteria.bodyPart == record.bodyPart) &&
+         (criteria.linkType == kAllLinkTypes || criteria.linkType == record.linkType) &&
+         (criteria.system == kAllSystems || criteria.system == record.system);
+}
+
+// Reads the name that follows the diagnostic cell at `diagnostic`: every cell up to the first
+// ";" (kept in the name) or, without one, to the last cell of the store and then the end mark
+// that lies beyond it. Only the first 200 characters are kept. Returns the index of the last
+// cell read, which is one past the store when no ";" was found.
+std::size_t ReadName(const DiseaseStore& store, std::size_t diagnostic, std::string& name) {
+  const char* const cells = store.cells().data();
+  const std::size_t first = diagnostic + 1;
+  const void* found =
+      first < kStoreCells ? std::memchr(cells + first, ';', kStoreCells - first) : nullptr;
+  if (found) {
+    const auto last = static_cast<std::size_t>(static_cast<const char*>(found) - cells);
+    name.assign(cells + first, OpaqueSize(std::min(last + 1 - first, kNameReach)));
+    return last;
+  }
+  name.assign(cells + first, OpaqueSize(std::min(kStoreCells - first, kNameReach)));
+  if (name.size() < kNameReach) name.push_back(EndMark);
+  return kStoreCells;
+}
+
+constexpr std::string_view kNumberPrefix = "maladie numero : ";
+
+// The four codes of the record at the cursor, when they are all digits in the store. The cursor
+// is on a cell of the store: a position outside reads as the end mark, which ends the data
+// before a record is read.
+const char* DigitCodes(const DiseaseStore& store, StorePosition cursor) {
+  const std::size_t start = CellIndex(cursor);
+  const char* const codes = store.cells().data() + start;
+  const bool digits = start + 4 <= kStoreCells && IsDigit(codes[0]) && IsDigit(codes[1]) &&
+                      IsDigit(codes[2]) && IsDigit(codes[3]);
+  return digits ? codes : nullptr;
+}
+
+// Decodes a record whose codes are digits and tells whether it matches, writing its trace in
+// one batch.
 bool ReadRecord(const DiseaseStore& store, const SearchCriteria& criteria, ScanState& scan,
-                Console& console) {
+                const char* codes, Console& console) {
+  DiseaseRecord& record = scan.CurrentRecord;
+  record.bodyPart = codes[0] - '0';
+  record.linkType = codes[1] - '0';
+  record.system = codes[2] - '0';
+  record.diagnostic = codes[3] - '0';
+  const std::size_t diagnostic = CellIndex(scan.ScanCursor) + 3;
+  const std::size_t last = ReadName(store, diagnostic, record.name);
+  Console::Batch(console, Console::Batch::NumberLineMost(kNumberPrefix) + kCodesDone.kCapacity +
+                              record.name.size() + 1 + kNameDone.kCapacity)
+      .NumberLine(kNumberPrefix, scan.recordNumber)
+      .Lines(kCodesDone)
+      .Line(record.name)
+      .Lines(kNameDone)
+      .Done();
+  scan.ScanCursor = PositionOfCell(last + 1);
+  return CodesMatch(criteria, record) && NameMatches(criteria, record.name);
+}
+
+// A record with a code that is not a digit: the trace and the fields go as far as the codes
+// before it, and the cursor stays on the cell that fails.
+[[noreturn]] void FailOnCodes(const DiseaseStore& store, ScanState& scan, Console& console) {
   DiseaseRecord& record = scan.CurrentRecord;
   StorePosition& cursor = scan.ScanCursor;
-  bool matches = true;
-
+  console.WriteNumberLine(kNumberPrefix, scan.recordNumber);
   record.bodyPart = DigitValue(store.Read(cursor));
-  if (criteria.bodyPart != kAllBodyParts && criteria.bodyPart != record.bodyPart) matches = false;
   cursor = Advance(cursor);
   console.WriteLine("corps fait");
-
   record.linkType = DigitValue(store.Read(cursor));
-  if (criteria.linkType != kAllLinkTypes && criteria.linkType != record.linkType) matches = false;
   cursor = Advance(cursor);
-
   record.system = DigitValue(store.Read(cursor));
-  if (criteria.system != kAllSystems && criteria.system != record.system) matches = false;
   cursor = Advance(cursor);
   console.WriteLine("systeme fait");
-
-  record.diagnostic = DigitValue(store.Read(cursor));
-  record.name.clear();
-  char cell;
-  do {
-    cursor = Advance(cursor);
-    cell = store.Read(cursor);
-    if (record.name.size() < kNameReach) record.name.push_back(cell);
-  } while (cell != ';' && IsInStore(cursor));
-  console.WriteLine(record.name);
-
-  if (!NameMatches(criteria, record.name)) matches = false;
-  console.WriteLine("orthographe maladie faite");
-  cursor = Advance(cursor);
-  return matches;
+  // The three before it were digits, so this one is not: a digit here, in the store, would have
+  // made all four digits.
+  ThrowNotADigit(store.Read(cursor));
 }
 
 void SetEndOfData(DiseaseRecord& record) {
@@ -84,14 +143,16 @@ void SetEndOfData(DiseaseRecord& record) {
 void ScanToNextMatch(const DiseaseStore& store, const SearchCriteria& criteria, ScanState& scan,
                      Console& console) {
   for (;;) {
-    console.WriteNumberLine("maladie numero : ", scan.recordNumber);
     bool matches = true;
     if (store.Read(scan.ScanCursor) == EndMark || scan.recordNumber > kScanReach) {
+      console.WriteNumberLine(kNumberPrefix, scan.recordNumber);
       SetEndOfData(scan.CurrentRecord);
+      console.WriteLines("impression\n");
+    } else if (const char* codes = DigitCodes(store, scan.ScanCursor)) {
+      matches = ReadRecord(store, criteria, scan, codes, console);
     } else {
-      matches = ReadRecord(store, criteria, scan, console);
+      FailOnCodes(store, scan, console);
     }
-    console.WriteLine("impression");
     if (matches) PrintMatchReport(console, scan.CurrentRecord);
     ++scan.recordNumber;
     if (matches) return;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>  // std::copy_n, std::fill_n
 #include <memory>
 #include <string>
 #include <vector>
@@ -248,6 +249,35 @@ TEST_F(ScanTest, TheFailingCharacterStandsInTheMessage) {
        "'\xE9' n'est pas une valeur enti\xE8re correcte"},
       {"12\t3A;\r\n", "'#9' n'est pas une valeur enti\xE8re correcte"},
       {"121 A;\r\n", "' ' n'est pas une valeur enti\xE8re correcte"},
+      // Invisible in the box as characters: shown by their codes.
+      {"1\x7F"
+       "13A;\r\n",
+       "'#127' n'est pas une valeur enti\xE8re correcte"},
+      {"\x81"
+       "213A;\r\n",
+       "'#129' n'est pas une valeur enti\xE8re correcte"},
+      {"12\x8D"
+       "3A;\r\n",
+       "'#141' n'est pas une valeur enti\xE8re correcte"},
+      {"121\x8F"
+       "A;\r\n",
+       "'#143' n'est pas une valeur enti\xE8re correcte"},
+      {"\x90"
+       "213A;\r\n",
+       "'#144' n'est pas une valeur enti\xE8re correcte"},
+      {"\x9D"
+       "213A;\r\n",
+       "'#157' n'est pas une valeur enti\xE8re correcte"},
+      // Their neighbours are characters of Windows-1252 and shown as such.
+      {"\x80"
+       "213A;\r\n",
+       "'\x80' n'est pas une valeur enti\xE8re correcte"},
+      {"\x9F"
+       "213A;\r\n",
+       "'\x9F' n'est pas une valeur enti\xE8re correcte"},
+      {"\xA0"
+       "213A;\r\n",
+       "'\xA0' n'est pas une valeur enti\xE8re correcte"},
   };
   for (const auto& [file, message] : cases) {
     Load(file);
@@ -286,6 +316,91 @@ TEST_F(ScanTest, NamesLongerThan200AreCut) {
   Search();
   EXPECT_EQ(scan_.CurrentRecord.name, std::string(200, 'L'));
   EXPECT_EQ(scan_.ScanCursor, PositionOfCell(stream.size()));
+}
+
+// The name as the scan reads it, one cell at a time: the reference that the reading in one step
+// must agree with, wherever the record lies.
+struct NameRead {
+  std::string name;
+  StorePosition next;  // where the next record begins
+};
+
+NameRead ReadCellByCell(const DiseaseStore& store, StorePosition diagnostic) {
+  NameRead read;
+  StorePosition cursor = diagnostic;
+  char cell;
+  do {
+    cursor = Advance(cursor);
+    cell = store.Read(cursor);
+    if (read.name.size() < kNameReach) read.name.push_back(cell);
+  } while (cell != ';' && IsInStore(cursor));
+  read.next = Advance(cursor);
+  return read;
+}
+
+TEST_F(ScanTest, ANameReadsAsCellByCellWhereverItLies) {
+  struct Case {
+    const char* what;
+    std::size_t start;       // the cell of the record's first code
+    std::size_t nameLength;  // characters before the ";", if there is one
+    bool semicolon;
+  };
+  const Case cases[] = {
+      {"a short name", 0, 6, true},
+      {"199 characters and the \";\"", 0, 199, true},
+      {"200 characters and the \";\"", 0, 200, true},
+      {"201 characters and the \";\"", 0, 201, true},
+      {"the \";\" in the last cell", kStoreCells - 4 - 7, 6, true},
+      {"the \";\" in the last cell after 200 characters", kStoreCells - 4 - 251, 250, true},
+      {"the \";\" alone in the last cell", kStoreCells - 5, 0, true},
+      {"no \";\" before the end, a short name", kStoreCells - 4 - 10, 10, false},
+      {"no \";\" before the end, 199 characters", kStoreCells - 4 - 199, 199, false},
+      {"no \";\" before the end, 200 characters", kStoreCells - 4 - 200, 200, false},
+      {"the diagnostic in the last cell", kStoreCells - 4, 0, false},
+  };
+  for (const Case& c : cases) {
+    store_ = std::make_unique<DiseaseStore>();
+    store_->cells().fill('Q');  // a full store with no end mark
+    auto* cells = store_->cells().data() + c.start;
+    std::copy_n("1213", 4, cells);
+    std::fill_n(cells + 4, c.nameLength, 'N');
+    if (c.semicolon) cells[4 + c.nameLength] = ';';
+    if (c.start + 4 + c.nameLength + 1 < kStoreCells) {
+      store_->FillFrom(PositionOfCell(c.start + 4 + c.nameLength + 1));
+    }
+    const NameRead expected = ReadCellByCell(*store_, PositionOfCell(c.start + 3));
+    scan_.ScanCursor = PositionOfCell(c.start);
+    scan_.recordNumber = 1;
+    criteria_.nameText = "";
+    const std::string trace = Next();
+    EXPECT_EQ(scan_.CurrentRecord.name, expected.name) << c.what;
+    EXPECT_EQ(scan_.ScanCursor, expected.next) << c.what;
+    EXPECT_EQ(trace.substr(0, trace.find("orthographe")),
+              "maladie numero : 1\ncorps fait\nsysteme fait\n" + expected.name + "\n")
+        << c.what;
+  }
+}
+
+TEST_F(ScanTest, TheLastNameOfAFullStoreEndsWithTheEndMarkBeyondIt) {
+  store_->cells().fill('N');
+  const std::size_t start = kStoreCells - 4 - 30;
+  std::copy_n("1213", 4, store_->cells().data() + start);
+  scan_.ScanCursor = PositionOfCell(start);
+  criteria_.nameText = "";
+  Next();
+  EXPECT_EQ(scan_.CurrentRecord.name, std::string(30, 'N') + "\xA7");
+  EXPECT_EQ(scan_.ScanCursor, (StorePosition{kStoreRows + 1, 2}));
+  EXPECT_EQ(Next(), EndOfData(2));
+}
+
+TEST_F(ScanTest, CodesCutByTheEndOfTheStoreFailOnTheEndMark) {
+  store_->cells().fill('N');
+  std::copy_n("121", 3, store_->cells().data() + kStoreCells - 3);
+  scan_.ScanCursor = PositionOfCell(kStoreCells - 3);
+  EXPECT_EQ(Next(), "maladie numero : 1\ncorps fait\nsysteme fait\n");
+  EXPECT_EQ(failure_, "'\xA7' n'est pas une valeur enti\xE8re correcte");
+  EXPECT_EQ(scan_.ScanCursor, (StorePosition{kStoreRows + 1, 1}));
+  EXPECT_EQ(scan_.CurrentRecord.system, 1);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// Disease bases made to measure, so that every benchmark reads the same kind of data: upper-case
+// French names, each disease on one to four lines, in the data file's own format.
+#pragma once
+
+#include <cstddef>  // std::size_t
+#include <cstdint>  // std::uint32_t
+#include <string>
+
+namespace maladies::bench {
+
+struct BaseShape {
+  std::size_t records = 6301;
+  std::size_t shortestName = 5;  // characters before the ";"
+  std::size_t longestName = 40;
+  // Records until the store is full to within 100 cells, in place of a count of records.
+  bool fillStore = false;
+  std::uint32_t seed = 1;
+};
+
+// The text of a data file: "CCCCNAME;" and a carriage return and line feed per line. Every
+// body-part code is 1 to 4, so with the working defaults every record matches and a count runs
+// over all of them.
+std::string MakeDiseaseBase(const BaseShape& shape);
+
+// The cells a base takes in the store: each line up to and including its ";".
+std::size_t CellsOf(const std::string& base);
+
+}  // namespace maladies::bench

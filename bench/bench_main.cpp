@@ -1,0 +1,221 @@
+// Runs every benchmark, each pair interleaved with its baseline over many rounds, and prints one
+// table of ratios with their goals; with --table-into=FILE it also puts the table in that file,
+// between its two markers, with the machine and the date.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>  // std::sort
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_support.h"
+
+namespace {
+
+struct Figure {
+  const char* number;
+  const char* what;
+  const char* measured;  // benchmark names
+  const char* baseline;  // empty: the measured benchmark's difference_MiB counter
+  double goal;
+  const char* unit;  // "x" for a ratio, "MiB" for a difference
+};
+
+constexpr Figure kFigures[] = {
+    {"1", "count to a file on /dev/shm / one write(2)", "BM_CountToFile", "BM_WriteOnce", 1.3, "x"},
+    {"2", "count, output discarded / memcpy", "BM_CountDiscarded", "BM_Memcpy", 3.0, "x"},
+    {"2", "count into StringConsole / memcpy", "BM_CountToString", "BM_Memcpy", 4.0, "x"},
+    {"3", "load, full store, short names / read(2)", "BM_Load/ShortNames", "BM_Read/ShortNames",
+     3.0, "x"},
+    {"3", "load, full store, long names / read(2)", "BM_Load/LongNames", "BM_Read/LongNames", 3.0,
+     "x"},
+    {"4", "count clicked in the window / count in the core", "BM_WindowCount", "BM_CoreCount", 1.1,
+     "x"},
+    {"5", "start-up of maladies / one-label window", "BM_StartUp/maladies",
+     "BM_StartUp/label_window", 1.15, "x"},
+    {"5", "peak RSS after load and count - one-label window", "BM_PeakMemory", "", 2.0, "MiB"},
+};
+
+// Every repetition of every benchmark, in seconds per iteration, by repetition.
+class Collector final : public benchmark::ConsoleReporter {
+ public:
+  bool ReportContext(const Context& context) override {
+    cpus_ = context.cpu_info.num_cpus;
+    return true;
+  }
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      if (run.error_occurred) {
+        errors_[run.run_name.function_name] = run.error_message;
+        continue;
+      }
+      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      Sample& sample = samples_[run.run_name.function_name][run.repetition_index];
+      sample.seconds = seconds;
+      const auto difference = run.counters.find("difference_MiB");
+      if (difference != run.counters.end()) sample.value = difference->second.value;
+      std::cerr << '.' << std::flush;
+    }
+  }
+
+  struct Sample {
+    double seconds = 0;
+    double value = 0;
+  };
+  std::map<std::string, std::map<std::int64_t, Sample>> samples_;
+  std::map<std::string, std::string> errors_;
+  int cpus_ = 0;
+};
+
+double Quantile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  const double place = q * static_cast<double>(values.size() - 1);
+  const auto low = static_cast<std::size_t>(place);
+  const std::size_t high = std::min(low + 1, values.size() - 1);
+  return values[low] + (values[high] - values[low]) * (place - static_cast<double>(low));
+}
+
+std::string Fixed(double value, int digits) {
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(digits) << value;
+  return text.str();
+}
+
+std::string CpuName() {
+  std::ifstream info("/proc/cpuinfo");
+  for (std::string line; std::getline(info, line);) {
+    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+  }
+  return "unknown CPU";
+}
+
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+  return text;
+}
+
+// The table in Markdown; false when a figure misses its goal or could not be measured.
+bool Table(const Collector& collector, std::ostream& out) {
+  bool allMet = true;
+  out << "| Figure | What | Measured (median) | Baseline (median) | Median | Spread (p10-p90) | "
+         "Rounds | Goal | Met |\n";
+  out << "|---|---|---|---|---|---|---|---|---|\n";
+  for (const Figure& figure : kFigures) {
+    const auto measured = collector.samples_.find(figure.measured);
+    const bool ratio = figure.baseline[0] != '\0';
+    const auto baseline = ratio ? collector.samples_.find(figure.baseline) : measured;
+    if (measured == collector.samples_.end() || baseline == collector.samples_.end()) {
+      const auto error = collector.errors_.find(figure.measured);
+      out << "| " << figure.number << " | " << figure.what << " | not measured"
+          << (error != collector.errors_.end() ? ": " + error->second : std::string())
+          << " | | | | | " << (ratio ? "≤ " : "≤ +") << Fixed(figure.goal, 2) << ' ' << figure.unit
+          << " | no |\n";
+      allMet = false;
+      continue;
+    }
+    std::vector<double> figures, measuredTimes, baselineTimes;
+    for (const auto& [round, sample] : measured->second) {
+      const auto other = baseline->second.find(round);
+      if (other == baseline->second.end()) continue;
+      measuredTimes.push_back(sample.seconds);
+      baselineTimes.push_back(other->second.seconds);
+      figures.push_back(ratio ? sample.seconds / other->second.seconds : sample.value);
+    }
+    const double median = Quantile(figures, 0.5);
+    const bool met = median <= figure.goal;
+    allMet = allMet && met;
+    const std::string unit = ratio ? "x" : " MiB";
+    const auto time = [](double seconds) { return Fixed(seconds * 1e3, 3) + " ms"; };
+    out << "| " << figure.number << " | " << figure.what << " | "
+        << (ratio ? time(Quantile(measuredTimes, 0.5)) : "") << " | "
+        << (ratio ? time(Quantile(baselineTimes, 0.5)) : "") << " | " << (ratio ? "" : "+")
+        << Fixed(median, 2) << unit << " | " << Fixed(Quantile(figures, 0.1), 2) << " - "
+        << Fixed(Quantile(figures, 0.9), 2) << unit << " | " << figures.size() << " | "
+        << (ratio ? "≤ " : "≤ +") << Fixed(figure.goal, 2) << unit << " | "
+        << (met ? "yes" : "**no**") << " |\n";
+  }
+  return allMet;
+}
+
+constexpr std::string_view kBegin = "<!-- bench table: written by make bench -->";
+constexpr std::string_view kEnd = "<!-- end of bench table -->";
+
+void WriteInto(const std::string& path, const std::string& table, int cpus) {
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    text = whole.str();
+  }
+  std::ostringstream block;
+  block << kBegin << "\n\nLast run: " << Today() << ", " << CpuName() << ", " << cpus
+        << " cores.\n\n"
+        << table << '\n'
+        << kEnd;
+  const std::size_t begin = text.find(kBegin);
+  const std::size_t end = text.find(kEnd);
+  if (begin != std::string::npos && end != std::string::npos && end > begin) {
+    text.replace(begin, end + kEnd.size() - begin, block.str());
+  } else {
+    text.append("\n").append(block.str()).append("\n");
+  }
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::string tableInto;
+  bool filtered = false;
+  std::vector<char*> arguments = {argv[0]};
+  // Defaults that make each pair a series of rounds; any of them can be given again to override.
+  static char repetitions[] = "--benchmark_repetitions=31";
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  static char minTime[] = "--benchmark_min_time=0.05";
+  arguments.insert(arguments.end(), {repetitions, interleave, minTime});
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.rfind("--table-into=", 0) == 0) {
+      tableInto = argument.substr(13);
+    } else {
+      if (argument.rfind("--benchmark_filter=", 0) == 0) filtered = true;
+      arguments.push_back(argv[i]);
+    }
+  }
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 2;
+  maladies::bench::StayOnOneCore();
+  Collector collector;
+  if (filtered) {
+    benchmark::RunSpecifiedBenchmarks(&collector);
+  } else {
+    // The figures measured in this process first, then those that start programs: a program
+    // started on every core leaves the caches and the core to the next rounds in a state that
+    // no round of the in-process figures would meet in use.
+    benchmark::RunSpecifiedBenchmarks(&collector,
+                                      "^BM_(Count|WriteOnce|Memcpy|Load|Read|Window|Core)");
+    benchmark::RunSpecifiedBenchmarks(&collector, "^BM_(StartUp|PeakMemory)");
+  }
+  benchmark::Shutdown();
+  std::cerr << '\n';
+
+  std::ostringstream table;
+  const bool met = Table(collector, table);
+  std::cout << table.str();
+  for (const auto& [name, error] : collector.errors_) std::cout << name << ": " << error << '\n';
+  if (!tableInto.empty()) WriteInto(tableInto, table.str(), collector.cpus_);
+  return met ? 0 : 1;
+}

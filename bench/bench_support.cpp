@@ -1,0 +1,80 @@
+#include "bench/bench_support.h"
+
+#include <sched.h>   // sched_setaffinity, sched_getcpu
+#include <unistd.h>  // getpid
+
+#include <cstdlib>  // std::atexit
+#include <fstream>
+#include <map>
+
+namespace maladies::bench {
+namespace {
+
+cpu_set_t& AllowedAtStart() {
+  static cpu_set_t allowed = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    return set;
+  }();
+  return allowed;
+}
+
+void RunOn(const cpu_set_t& set) { sched_setaffinity(0, sizeof set, &set); }
+
+cpu_set_t OneCore() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(sched_getcpu(), &set);
+  return set;
+}
+
+cpu_set_t& Pinned() {
+  static cpu_set_t pinned = OneCore();
+  return pinned;
+}
+
+}  // namespace
+
+void StayOnOneCore() {
+  AllowedAtStart();
+  RunOn(Pinned());
+}
+
+AllCores::AllCores() { RunOn(AllowedAtStart()); }
+AllCores::~AllCores() { RunOn(Pinned()); }
+
+const std::string& BaseText(BaseKind kind) {
+  static std::map<BaseKind, std::string> texts;
+  auto found = texts.find(kind);
+  if (found != texts.end()) return found->second;
+  BaseShape shape;
+  if (kind != BaseKind::Count) shape.fillStore = true;
+  if (kind == BaseKind::FullLongNames) {
+    shape.shortestName = 80;
+    shape.longestName = 110;
+  }
+  return texts.emplace(kind, MakeDiseaseBase(shape)).first->second;
+}
+
+const std::filesystem::path& BaseFile(BaseKind kind) {
+  static std::map<BaseKind, std::filesystem::path> files;
+  auto found = files.find(kind);
+  if (found != files.end()) return found->second;
+  const auto path = ScratchFolder() / ("base_" + std::to_string(static_cast<int>(kind)) + ".txt");
+  std::ofstream(path, std::ios::binary) << BaseText(kind);
+  return files.emplace(kind, path).first->second;
+}
+
+const std::filesystem::path& ScratchFolder() {
+  static const std::filesystem::path folder = [] {
+    auto path =
+        std::filesystem::path("/dev/shm") / ("maladies_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    std::atexit([] { std::filesystem::remove_all(ScratchFolder()); });
+    return path;
+  }();
+  return folder;
+}
+
+}  // namespace maladies::bench

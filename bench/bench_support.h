@@ -1,0 +1,65 @@
+// What the benchmarks share: the bases they read, files on tmpfs, a sink that drops its bytes,
+// and a clock for the part of an iteration that is timed.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "bench/base_generator.h"
+#include "search/console.h"
+
+namespace maladies::bench {
+
+enum class BaseKind {
+  Count,           // 6301 records, names of 5 to 40 characters
+  FullShortNames,  // fills the store, names of 5 to 40 characters
+  FullLongNames,   // fills the store, names of 80 to 110 characters
+};
+
+// The text of the base, made once.
+const std::string& BaseText(BaseKind kind);
+
+// The base as a data file on tmpfs, written once.
+const std::filesystem::path& BaseFile(BaseKind kind);
+
+// A folder on tmpfs of this run's own, removed at exit.
+const std::filesystem::path& ScratchFolder();
+
+// Keeps this process on the core it runs on, so that both sides of a pair run where the other
+// did and no round is spent moving between cores; called once, before any benchmark.
+void StayOnOneCore();
+
+// While it lives, the process may run on every core it could at the start: a program spawned
+// then starts with that freedom, as it would from a shell.
+class AllCores {
+ public:
+  AllCores();
+  AllCores(const AllCores&) = delete;
+  AllCores& operator=(const AllCores&) = delete;
+  ~AllCores();
+};
+
+// Takes every line and keeps none of it: the cost of the pass alone.
+class DiscardConsole final : public Console {
+ protected:
+  void Emit(std::string_view) override {}
+};
+
+// Times one part of an iteration for a benchmark that uses manual time.
+class ManualTimer {
+ public:
+  void Start() { start_ = std::chrono::steady_clock::now(); }
+  void Stop(benchmark::State& state) {
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+    state.SetIterationTime(elapsed.count());
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace maladies::bench

@@ -1,0 +1,180 @@
+// The core's figures: a counting pass into each sink against the cheapest way to hand over the
+// same bytes, and a load against reading the same file.
+#include <fcntl.h>   // open
+#include <unistd.h>  // read, write, ftruncate, close
+
+#include <array>
+#include <cstring>  // std::memcpy
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/loader.h"
+#include "base/store.h"
+#include "bench/bench_support.h"
+#include "bench/core_bench.h"
+#include "search/count.h"
+#include "search/criteria.h"
+#include "search/fd_console.h"
+#include "search/scan.h"
+
+namespace maladies::bench {
+
+CountingPass::CountingPass() : store(std::make_unique<DiseaseStore>()) {
+  LoadDiseaseFile(*store, BaseFile(BaseKind::Count));
+  ResetCriteria(criteria);
+  StringConsole console;
+  Run(console);
+  bytes = console.text();
+}
+
+void CountingPass::Run(Console& console) {
+  CountMatches(CountKind::ActionLines, *store, criteria, scan, count, console);
+  console.Flush();
+}
+
+CountingPass& TheCountingPass() {
+  static CountingPass pass;
+  return pass;
+}
+
+ShmFile::ShmFile(const std::string& name) {
+  fd_ = ::open((ScratchFolder() / name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd_ < 0) throw std::runtime_error("cannot open a file on /dev/shm");
+}
+
+ShmFile::~ShmFile() { ::close(fd_); }
+
+void ShmFile::Empty() {
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+    throw std::runtime_error("cannot empty a file on /dev/shm");
+  }
+}
+
+namespace {
+
+void BM_CountToFile(benchmark::State& state) {
+  CountingPass& pass = TheCountingPass();
+  ShmFile file("count.txt");
+  FdConsole console(file.fd());
+  ManualTimer timer;
+  for (auto _ : state) {
+    file.Empty();
+    timer.Start();
+    pass.Run(console);
+    timer.Stop(state);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(pass.bytes.size()));
+}
+
+void BM_WriteOnce(benchmark::State& state) {
+  const std::string& bytes = TheCountingPass().bytes;
+  ShmFile file("write.txt");
+  ManualTimer timer;
+  for (auto _ : state) {
+    file.Empty();
+    timer.Start();
+    if (::write(file.fd(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      state.SkipWithError("short write");
+    }
+    timer.Stop(state);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+void BM_CountDiscarded(benchmark::State& state) {
+  CountingPass& pass = TheCountingPass();
+  DiscardConsole console;
+  ManualTimer timer;
+  for (auto _ : state) {
+    timer.Start();
+    pass.Run(console);
+    timer.Stop(state);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(pass.bytes.size()));
+}
+
+// A console made for each pass, as a test or a tool makes one; its text is let go untimed.
+void BM_CountToString(benchmark::State& state) {
+  CountingPass& pass = TheCountingPass();
+  ManualTimer timer;
+  for (auto _ : state) {
+    std::optional<StringConsole> console;
+    timer.Start();
+    console.emplace();
+    pass.Run(*console);
+    timer.Stop(state);
+    if (console->text().size() != pass.bytes.size()) state.SkipWithError("the text differs");
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(TheCountingPass().bytes.size()));
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  const std::string& bytes = TheCountingPass().bytes;
+  std::vector<char> target(bytes.size(), 1);  // touched: no page fault in the timed part
+  ManualTimer timer;
+  for (auto _ : state) {
+    timer.Start();
+    std::memcpy(target.data(), bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+    timer.Stop(state);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+void BM_Load(benchmark::State& state, BaseKind kind) {
+  const std::filesystem::path& path = BaseFile(kind);
+  auto store = std::make_unique<DiseaseStore>();
+  ManualTimer timer;
+  for (auto _ : state) {
+    timer.Start();
+    LoadDiseaseFile(*store, path);
+    timer.Stop(state);
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+
+// What any loader must do at the least: open, read in the loader's own block size, close.
+void BM_Read(benchmark::State& state, BaseKind kind) {
+  const std::filesystem::path& path = BaseFile(kind);
+  std::array<char, 64 * 1024> block;
+  ManualTimer timer;
+  for (auto _ : state) {
+    timer.Start();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (::read(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(block.data());
+    timer.Stop(state);
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+
+}  // namespace
+
+BENCHMARK(BM_CountToFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteOnce)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountDiscarded)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountToString)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load, ShortNames, BaseKind::FullShortNames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load, LongNames, BaseKind::FullLongNames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read, ShortNames, BaseKind::FullShortNames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read, LongNames, BaseKind::FullLongNames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace maladies::bench
