@@ -100,7 +100,11 @@ class ScanModel {
     const char c = Cell(s.row, s.column);
     if (c >= '0' && c <= '9') return c - '0';
     const auto byte = static_cast<unsigned char>(c);
-    const std::string shown = byte < 32 ? "#" + std::to_string(byte) : std::string(1, c);
+    // A control character, DEL, or one of the five bytes Windows-1252 leaves without a
+    // character would not show in the box: it is given by its code.
+    const bool invisible = byte < 32 || byte == 127 || byte == 0x81 || byte == 0x8D ||
+                           byte == 0x8F || byte == 0x90 || byte == 0x9D;
+    const std::string shown = invisible ? "#" + std::to_string(byte) : std::string(1, c);
     throw NotADigit{"'" + shown + "' n'est pas une valeur enti\xE8re correcte"};
   }
 
