@@ -82,19 +82,15 @@ class RecordReader {
     std::size_t written = written_;
     std::size_t lines = lines_;
     while (i < size) {
-      const std::size_t stop = NextMark(carriage_returns_, i, size);
-      if (stop == size) {
-        written_ = written;
-        lines_ = lines;
-        Gather({data + i, size - i});  // the line goes on in the next block, or ends at 0x1A
-        break;
-      }
-      const std::size_t reach = std::min(stop, i + kLineReach);
-      const std::size_t semicolon = NextMark(semicolons_, i, size);
-      if (length_ == 0 && semicolon < reach && written < fast_limit) [[likely]] {
-        // The common line: its record copied in fixed-width moves, the bytes past its ";"
-        // being overwritten by the next record or the end marks.
-        const std::size_t record = semicolon + 1 - i;
+      // The first carriage return or ";" of the line. When it is a ";" within reach and a
+      // carriage return follows it at once, as on every line of a data file written by the
+      // program, that is the whole line: its record is copied in fixed-width moves, the bytes
+      // past its ";" being overwritten by the next record or the end marks.
+      const std::size_t event = NextMark(events_, i, size);
+      std::size_t stop = event + 1;
+      if (length_ == 0 && event + 1 < size && data[event] == ';' && event - i < kLineReach &&
+          data[event + 1] == kCarriageReturn && written < fast_limit) [[likely]] {
+        const std::size_t record = event + 1 - i;
         std::size_t done = 0;
         do {
           CopyFixedWidth(image + written + done, data + i + done);
@@ -103,6 +99,21 @@ class RecordReader {
         written += record;
         ++lines;
       } else {
+        // A line of any other shape: its end and its first ";" searched for afresh.
+        const auto* const found =
+            static_cast<const char*>(std::memchr(data + i, kCarriageReturn, size - i));
+        stop = found != nullptr ? static_cast<std::size_t>(found - data) : size;
+        if (stop == size) {
+          written_ = written;
+          lines_ = lines;
+          Gather({data + i, size - i});  // the line goes on in the next block, or ends at 0x1A
+          break;
+        }
+        const std::size_t reach = std::min(stop, i + kLineReach);
+        const auto* const first_semicolon =
+            static_cast<const char*>(std::memchr(data + i, ';', reach - i));
+        const std::size_t semicolon =
+            first_semicolon != nullptr ? static_cast<std::size_t>(first_semicolon - data) : size;
         written_ = written;
         lines_ = lines;
         if (length_ == 0) {
@@ -187,9 +198,9 @@ class RecordReader {
     Tell(head, length, semicolon, end, written_ - (semicolon + 1));
   }
 
-  // Sets a bit for every carriage return and every ";" of the block, 64 bytes to a word, so that
-  // the lines and their records are found by bit scans: a call of memchr per line and per
-  // record costs more than the line itself.
+  // Sets a bit for every carriage return and every ";" of the block, 64 bytes to a word, in one
+  // mask, so that the common line and its record are found by one bit scan: a call of memchr per
+  // line and per record costs more than the line itself.
   void Mark(const char* data, std::size_t size) {
     const std::size_t whole = size / 64;
     for (std::size_t word = 0; word < whole; ++word) MarkWord(data + 64 * word, word);
@@ -199,39 +210,28 @@ class RecordReader {
       std::memcpy(last.data(), data + 64 * whole, rest);
       MarkWord(last.data(), words++);
     }
-    carriage_returns_[words] = 0;
-    semicolons_[words] = 0;
+    events_[words] = 0;
   }
 
   void MarkWord(const char* bytes, std::size_t word) {
-    std::uint64_t returns = 0;
-    std::uint64_t semicolons = 0;
+    std::uint64_t events = 0;
 #if defined(__SSE2__)
     const __m128i carriage_return = _mm_set1_epi8(kCarriageReturn);
     const __m128i semicolon = _mm_set1_epi8(';');
     const auto* const chunks = reinterpret_cast<const __m128i*>(bytes);
-    const __m128i chunk[4] = {_mm_loadu_si128(chunks), _mm_loadu_si128(chunks + 1),
-                              _mm_loadu_si128(chunks + 2), _mm_loadu_si128(chunks + 3)};
-    auto marks = [&chunk](__m128i pattern) {
-      std::uint64_t found = 0;
 #pragma GCC unroll 4
-      for (int part = 0; part < 4; ++part) {
-        found |= std::uint64_t{static_cast<std::uint16_t>(
-                     _mm_movemask_epi8(_mm_cmpeq_epi8(chunk[part], pattern)))}
-                 << (16 * part);
-      }
-      return found;
-    };
-    returns = marks(carriage_return);
-    semicolons = marks(semicolon);
+    for (int part = 0; part < 4; ++part) {
+      const __m128i chunk = _mm_loadu_si128(chunks + part);
+      const __m128i found =
+          _mm_or_si128(_mm_cmpeq_epi8(chunk, carriage_return), _mm_cmpeq_epi8(chunk, semicolon));
+      events |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(found))} << (16 * part);
+    }
 #else
     for (int i = 0; i < 64; ++i) {
-      returns |= std::uint64_t{bytes[i] == kCarriageReturn} << i;
-      semicolons |= std::uint64_t{bytes[i] == ';'} << i;
+      events |= std::uint64_t{bytes[i] == kCarriageReturn || bytes[i] == ';'} << i;
     }
 #endif
-    carriage_returns_[word] = returns;
-    semicolons_[word] = semicolons;
+    events_[word] = events;
   }
 
   static void CopyFixedWidth(char* to, const char* from) {
@@ -292,8 +292,7 @@ class RecordReader {
   std::size_t lines_ = 0;
   std::size_t written_ = 0;
   std::uint64_t offset_ = 0;  // of the next block in the source
-  MarkWords carriage_returns_;
-  MarkWords semicolons_;
+  MarkWords events_;          // the carriage returns and the ";" of the block
 };
 
 class FileSource final : public ByteSource {

@@ -73,6 +73,8 @@ const StreamCase kStreamCases[] = {
      "213A;\r\n1213B;\r\n",
      "\xA7"
      "213A;1213B;"},
+    {"a second ; right before the line end", "1213A;;\r\n2313B;x;\r\n", "1213A;2313B;"},
+    {"a ; then a line feed before the carriage return", "1213A;\n\r\n2313B;\r\n", "1213A;2313B;"},
     {"an empty file", "", ""},
     {"a file that is only 0x1A", "\x1A", ""},
 };
