@@ -82,50 +82,36 @@ class RecordReader {
     std::size_t written = written_;
     std::size_t lines = lines_;
     while (i < size) {
-      // The first carriage return or ";" of the line. When it is a ";" within reach and a
-      // carriage return follows it at once, as on every line of a data file written by the
-      // program, that is the whole line: its record is copied in fixed-width moves, the bytes
-      // past its ";" being overwritten by the next record or the end marks.
-      const std::size_t event = NextMark(events_, i, size);
-      std::size_t stop = event + 1;
-      if (length_ == 0 && event + 1 < size && data[event] == ';' && event - i < kLineReach &&
-          data[event + 1] == kCarriageReturn && written < fast_limit) [[likely]] {
-        const std::size_t record = event + 1 - i;
-        std::size_t done = 0;
-        do {
-          CopyFixedWidth(image + written + done, data + i + done);
-          done += kCopyWidth;
-        } while (done < record);
-        written += record;
-        ++lines;
-      } else {
-        // A line of any other shape: its end and its first ";" searched for afresh.
-        const auto* const found =
-            static_cast<const char*>(std::memchr(data + i, kCarriageReturn, size - i));
-        stop = found != nullptr ? static_cast<std::size_t>(found - data) : size;
-        if (stop == size) {
-          written_ = written;
-          lines_ = lines;
-          Gather({data + i, size - i});  // the line goes on in the next block, or ends at 0x1A
-          break;
-        }
-        const std::size_t reach = std::min(stop, i + kLineReach);
-        const auto* const first_semicolon =
-            static_cast<const char*>(std::memchr(data + i, ';', reach - i));
-        const std::size_t semicolon =
-            first_semicolon != nullptr ? static_cast<std::size_t>(first_semicolon - data) : size;
+      if (length_ == 0) {
+        i = TakeCommonLines(data, i, size, image, written, lines, fast_limit);
+        if (i >= size) break;
+      }
+      // A line of any other shape: its end and its first ";" searched for afresh.
+      const auto* const found =
+          static_cast<const char*>(std::memchr(data + i, kCarriageReturn, size - i));
+      const std::size_t stop = found != nullptr ? static_cast<std::size_t>(found - data) : size;
+      if (stop == size) {
         written_ = written;
         lines_ = lines;
-        if (length_ == 0) {
-          EndLine({data + i, reach - i}, stop - i, LineEnd::CarriageReturn,
-                  semicolon < reach ? semicolon - i : std::string_view::npos);
-        } else {
-          Gather({data + i, stop - i});
-          EndGatheredLine(LineEnd::CarriageReturn);
-        }
-        written = written_;
-        lines = lines_;
+        Gather({data + i, size - i});  // the line goes on in the next block, or ends at 0x1A
+        break;
       }
+      const std::size_t reach = std::min(stop, i + kLineReach);
+      const auto* const first_semicolon =
+          static_cast<const char*>(std::memchr(data + i, ';', reach - i));
+      const std::size_t semicolon =
+          first_semicolon != nullptr ? static_cast<std::size_t>(first_semicolon - data) : size;
+      written_ = written;
+      lines_ = lines;
+      if (length_ == 0) {
+        EndLine({data + i, reach - i}, stop - i, LineEnd::CarriageReturn,
+                semicolon < reach ? semicolon - i : std::string_view::npos);
+      } else {
+        Gather({data + i, stop - i});
+        EndGatheredLine(LineEnd::CarriageReturn);
+      }
+      written = written_;
+      lines = lines_;
       i = stop + 1;
       if (i < size && data[i] == kLineFeed) {
         ++i;
@@ -232,6 +218,44 @@ class RecordReader {
     }
 #endif
     events_[word] = events;
+  }
+
+  // The lines from `i`, the start of a line, as long as each is of the shape the program
+  // writes: its first carriage return or ";" a ";" within reach, a carriage return right after
+  // it. The events of the block are taken in order, a word at a time, two to a line. Returns
+  // where the first line it leaves begins.
+  std::size_t TakeCommonLines(const char* data, std::size_t i, std::size_t size, char* image,
+                              std::size_t& written, std::size_t& lines,
+                              std::size_t fast_limit) const {
+    const std::size_t words = (size + 63) / 64;
+    std::size_t word = i / 64;
+    std::uint64_t bits = events_[word] & (~std::uint64_t{0} << (i % 64));
+    for (;;) {
+      while (bits == 0) {
+        if (++word >= words) return i;
+        // The carriage return of the last line may open this word.
+        bits = events_[word] & (~std::uint64_t{0} << (std::max(i, word * 64) - word * 64));
+      }
+      const std::size_t event = word * 64 + std::countr_zero(bits);
+      if (event + 2 >= size || data[event] != ';' || data[event + 1] != kCarriageReturn ||
+          event - i >= kLineReach || written >= fast_limit) {
+        return i;
+      }
+      // Copied in fixed-width moves, the bytes past its ";" being overwritten by the next
+      // record or the end marks.
+      const std::size_t record = event + 1 - i;
+      std::size_t done = 0;
+      do {
+        CopyFixedWidth(image + written + done, data + i + done);
+        done += kCopyWidth;
+      } while (done < record);
+      written += record;
+      ++lines;
+      i = event + 2;
+      if (data[i] == kLineFeed) ++i;
+      bits &= bits - 1;  // the ";"
+      bits &= bits - 1;  // its carriage return, unless it opens the next word
+    }
   }
 
   static void CopyFixedWidth(char* to, const char* from) {

@@ -362,6 +362,22 @@ TEST(LoaderTest, ReadsRandomFilesAsThePlainestReaderDoes) {
   }
 }
 
+// The common line is found from bit masks of 64 bytes: its ";", its carriage return and its
+// line feed must be found wherever they fall in a word, either side of a word's end.
+TEST(LoaderTest, LinesEndingAnywhereInAWordLoadLikeTheOthers) {
+  for (std::size_t first = 1; first <= 140; ++first) {
+    for (const char* end : {"\r\n", "\r"}) {
+      std::string file = "1213" + std::string(first, 'A') + ";" + end;
+      for (int line = 0; line < 6; ++line) {
+        file += "2313" + std::string(1 + (first * 7 + line * 13) % 60, 'B') + ";" + end;
+      }
+      file += "3112C;xy;z\r\n4203D;\r\n5111E;";  // text after the ";", then no line end
+      ASSERT_EQ(Stream(*StoreOf(file)), PlainReading(file))
+          << first << " characters in the first name, lines ending in " << std::strlen(end);
+    }
+  }
+}
+
 // Every line as the observer hears of it.
 class Lines final : public LineObserver {
  public:
