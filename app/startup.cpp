@@ -74,6 +74,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 }
 
 std::optional<int> ReadCommandLine(int argc, char* argv[], ProgramState& state) {
+  // Nothing to read: the window starts without making an application first.
+  if (argc <= 1) return std::nullopt;
   // A core application knows the arguments and the translator, and opens no display; the
   // window's application is made only once it is gone.
   const QCoreApplication core(argc, argv);

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstddef>  // std::size_t
 #include <cstdint>  // std::int32_t
+#include <cstdlib>  // std::calloc, std::malloc, std::free
 #include <memory>   // std::unique_ptr
+#include <new>      // std::bad_alloc
 
 namespace maladies {
 
@@ -58,9 +60,11 @@ class DiseaseStore {
   // For a store whose every cell is about to be written: its cells are left as they come.
   struct Uninitialised {};
 
-  DiseaseStore() : cells_(std::make_unique<Cells>()) {}
-  explicit DiseaseStore(Uninitialised) : cells_(std::make_unique_for_overwrite<Cells>()) {}
-  DiseaseStore(const DiseaseStore& other) : cells_(std::make_unique<Cells>(*other.cells_)) {}
+  DiseaseStore() : cells_(Allocate(Zeroed::Yes)) {}
+  explicit DiseaseStore(Uninitialised) : cells_(Allocate(Zeroed::No)) {}
+  DiseaseStore(const DiseaseStore& other) : cells_(Allocate(Zeroed::No)) {
+    *cells_ = *other.cells_;
+  }
   DiseaseStore& operator=(const DiseaseStore& other) {
     if (this != &other) *cells_ = *other.cells_;
     return *this;
@@ -84,7 +88,21 @@ class DiseaseStore {
   Cells& cells() { return *cells_; }
 
  private:
-  std::unique_ptr<Cells> cells_;
+  struct Free {
+    void operator()(Cells* cells) const { std::free(cells); }
+  };
+  enum class Zeroed : bool { No, Yes };
+
+  // The zeroed cells come from calloc, whose fresh pages the system gives already zero: a store
+  // that is never loaded, or only replaced by a load, never costs its 650 KB of memory.
+  static std::unique_ptr<Cells, Free> Allocate(Zeroed zeroed) {
+    void* cells =
+        zeroed == Zeroed::Yes ? std::calloc(1, sizeof(Cells)) : std::malloc(sizeof(Cells));
+    if (cells == nullptr) throw std::bad_alloc();
+    return std::unique_ptr<Cells, Free>(static_cast<Cells*>(cells));
+  }
+
+  std::unique_ptr<Cells, Free> cells_;
 };
 
 }  // namespace maladies

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Runs a command in an X server of its own. Xvfb picks a free display number itself
+# (-displayfd), so tests that start at the same time never race for one, as xvfb-run -a can.
+#   x_server.sh COMMAND [ARGUMENT...]
+set -eu
+work=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+tries=0
+until [ -s "$work/display" ]; do
+  tries=$((tries + 1))
+  if [ "$tries" -ge 200 ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+unset WAYLAND_DISPLAY
+status=0
+"$@" || status=$?
+exit "$status"
