@@ -190,13 +190,11 @@ class RecordReader {
   void Mark(const char* data, std::size_t size) {
     const std::size_t whole = size / 64;
     for (std::size_t word = 0; word < whole; ++word) MarkWord(data + 64 * word, word);
-    std::size_t words = whole;
     if (const std::size_t rest = size % 64; rest != 0) {
       std::array<char, 64> last{};
       std::memcpy(last.data(), data + 64 * whole, rest);
-      MarkWord(last.data(), words++);
+      MarkWord(last.data(), whole);
     }
-    events_[words] = 0;
   }
 
   void MarkWord(const char* bytes, std::size_t word) {
@@ -276,29 +274,8 @@ class RecordReader {
 #endif
   }
 
-  // One word more than a block needs, always 0, so that a search may look one word ahead.
-  using MarkWords = std::array<std::uint64_t, kBlockSize / 64 + 1>;
-
-  // The first marked byte at or after `from`, or `size` when there is none. The 64 bytes from
-  // `from` are looked at in one go, whatever word they start in: a line is rarely longer, and a
-  // branch on whether its end lies in the same word as its start would be mispredicted half the
-  // time.
-  static std::size_t NextMark(const MarkWords& marks, std::size_t from, std::size_t size) {
-    std::size_t word = from / 64;
-    const unsigned shift = from % 64;
-    // Two shifts for the high word, so that a shift of 0 does not become one of 64.
-    const std::uint64_t window = (marks[word] >> shift) | ((marks[word + 1] << 1) << (63 - shift));
-    if (window != 0) return std::min(size, from + std::countr_zero(window));
-    // The bytes of the next word past those the window saw, then the words after it.
-    if (const std::uint64_t rest = marks[word + 1] & (~std::uint64_t{0} << shift); rest != 0) {
-      return std::min(size, (word + 1) * 64 + std::countr_zero(rest));
-    }
-    const std::size_t words = (size + 63) / 64;
-    for (word += 2; word < words; ++word) {
-      if (marks[word] != 0) return std::min(size, word * 64 + std::countr_zero(marks[word]));
-    }
-    return size;
-  }
+  // A word for every 64 bytes of a block.
+  using MarkWords = std::array<std::uint64_t, kBlockSize / 64>;
 
   void Tell(std::string_view head, std::size_t length, std::size_t semicolon, LineEnd end,
             std::size_t record_cell = std::string_view::npos) {
