@@ -82,7 +82,14 @@ class RecordReader {
     std::size_t written = written_;
     std::size_t lines = lines_;
     while (i < size) {
-      const std::size_t stop = NextMark(carriage_returns_, i, size);
+      if (length_ == 0) {
+        i = TakeCommonLines(data, i, size, image, written, lines, fast_limit);
+        if (i >= size) break;
+      }
+      // A line of any other shape: its end and its first ";" searched for afresh.
+      const auto* const found =
+          static_cast<const char*>(std::memchr(data + i, kCarriageReturn, size - i));
+      const std::size_t stop = found != nullptr ? static_cast<std::size_t>(found - data) : size;
       if (stop == size) {
         written_ = written;
         lines_ = lines;
@@ -90,31 +97,21 @@ class RecordReader {
         break;
       }
       const std::size_t reach = std::min(stop, i + kLineReach);
-      const std::size_t semicolon = NextMark(semicolons_, i, size);
-      if (length_ == 0 && semicolon < reach && written < fast_limit) [[likely]] {
-        // The common line: its record copied in fixed-width moves, the bytes past its ";"
-        // being overwritten by the next record or the end marks.
-        const std::size_t record = semicolon + 1 - i;
-        std::size_t done = 0;
-        do {
-          CopyFixedWidth(image + written + done, data + i + done);
-          done += kCopyWidth;
-        } while (done < record);
-        written += record;
-        ++lines;
+      const auto* const first_semicolon =
+          static_cast<const char*>(std::memchr(data + i, ';', reach - i));
+      const std::size_t semicolon =
+          first_semicolon != nullptr ? static_cast<std::size_t>(first_semicolon - data) : size;
+      written_ = written;
+      lines_ = lines;
+      if (length_ == 0) {
+        EndLine({data + i, reach - i}, stop - i, LineEnd::CarriageReturn,
+                semicolon < reach ? semicolon - i : std::string_view::npos);
       } else {
-        written_ = written;
-        lines_ = lines;
-        if (length_ == 0) {
-          EndLine({data + i, reach - i}, stop - i, LineEnd::CarriageReturn,
-                  semicolon < reach ? semicolon - i : std::string_view::npos);
-        } else {
-          Gather({data + i, stop - i});
-          EndGatheredLine(LineEnd::CarriageReturn);
-        }
-        written = written_;
-        lines = lines_;
+        Gather({data + i, stop - i});
+        EndGatheredLine(LineEnd::CarriageReturn);
       }
+      written = written_;
+      lines = lines_;
       i = stop + 1;
       if (i < size && data[i] == kLineFeed) {
         ++i;
@@ -187,51 +184,76 @@ class RecordReader {
     Tell(head, length, semicolon, end, written_ - (semicolon + 1));
   }
 
-  // Sets a bit for every carriage return and every ";" of the block, 64 bytes to a word, so that
-  // the lines and their records are found by bit scans: a call of memchr per line and per
-  // record costs more than the line itself.
+  // Sets a bit for every carriage return and every ";" of the block, 64 bytes to a word, in one
+  // mask, so that the common line and its record are found by one bit scan: a call of memchr per
+  // line and per record costs more than the line itself.
   void Mark(const char* data, std::size_t size) {
     const std::size_t whole = size / 64;
     for (std::size_t word = 0; word < whole; ++word) MarkWord(data + 64 * word, word);
-    std::size_t words = whole;
     if (const std::size_t rest = size % 64; rest != 0) {
       std::array<char, 64> last{};
       std::memcpy(last.data(), data + 64 * whole, rest);
-      MarkWord(last.data(), words++);
+      MarkWord(last.data(), whole);
     }
-    carriage_returns_[words] = 0;
-    semicolons_[words] = 0;
   }
 
   void MarkWord(const char* bytes, std::size_t word) {
-    std::uint64_t returns = 0;
-    std::uint64_t semicolons = 0;
+    std::uint64_t events = 0;
 #if defined(__SSE2__)
     const __m128i carriage_return = _mm_set1_epi8(kCarriageReturn);
     const __m128i semicolon = _mm_set1_epi8(';');
     const auto* const chunks = reinterpret_cast<const __m128i*>(bytes);
-    const __m128i chunk[4] = {_mm_loadu_si128(chunks), _mm_loadu_si128(chunks + 1),
-                              _mm_loadu_si128(chunks + 2), _mm_loadu_si128(chunks + 3)};
-    auto marks = [&chunk](__m128i pattern) {
-      std::uint64_t found = 0;
 #pragma GCC unroll 4
-      for (int part = 0; part < 4; ++part) {
-        found |= std::uint64_t{static_cast<std::uint16_t>(
-                     _mm_movemask_epi8(_mm_cmpeq_epi8(chunk[part], pattern)))}
-                 << (16 * part);
-      }
-      return found;
-    };
-    returns = marks(carriage_return);
-    semicolons = marks(semicolon);
+    for (int part = 0; part < 4; ++part) {
+      const __m128i chunk = _mm_loadu_si128(chunks + part);
+      const __m128i found =
+          _mm_or_si128(_mm_cmpeq_epi8(chunk, carriage_return), _mm_cmpeq_epi8(chunk, semicolon));
+      events |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(found))} << (16 * part);
+    }
 #else
     for (int i = 0; i < 64; ++i) {
-      returns |= std::uint64_t{bytes[i] == kCarriageReturn} << i;
-      semicolons |= std::uint64_t{bytes[i] == ';'} << i;
+      events |= std::uint64_t{bytes[i] == kCarriageReturn || bytes[i] == ';'} << i;
     }
 #endif
-    carriage_returns_[word] = returns;
-    semicolons_[word] = semicolons;
+    events_[word] = events;
+  }
+
+  // The lines from `i`, the start of a line, as long as each is of the shape the program
+  // writes: its first carriage return or ";" a ";" within reach, a carriage return right after
+  // it. The events of the block are taken in order, a word at a time, two to a line. Returns
+  // where the first line it leaves begins.
+  std::size_t TakeCommonLines(const char* data, std::size_t i, std::size_t size, char* image,
+                              std::size_t& written, std::size_t& lines,
+                              std::size_t fast_limit) const {
+    const std::size_t words = (size + 63) / 64;
+    std::size_t word = i / 64;
+    std::uint64_t bits = events_[word] & (~std::uint64_t{0} << (i % 64));
+    for (;;) {
+      while (bits == 0) {
+        if (++word >= words) return i;
+        // The carriage return of the last line may open this word.
+        bits = events_[word] & (~std::uint64_t{0} << (std::max(i, word * 64) - word * 64));
+      }
+      const std::size_t event = word * 64 + std::countr_zero(bits);
+      if (event + 2 >= size || data[event] != ';' || data[event + 1] != kCarriageReturn ||
+          event - i >= kLineReach || written >= fast_limit) {
+        return i;
+      }
+      // Copied in fixed-width moves, the bytes past its ";" being overwritten by the next
+      // record or the end marks.
+      const std::size_t record = event + 1 - i;
+      std::size_t done = 0;
+      do {
+        CopyFixedWidth(image + written + done, data + i + done);
+        done += kCopyWidth;
+      } while (done < record);
+      written += record;
+      ++lines;
+      i = event + 2;
+      if (data[i] == kLineFeed) ++i;
+      bits &= bits - 1;  // the ";"
+      bits &= bits - 1;  // its carriage return, unless it opens the next word
+    }
   }
 
   static void CopyFixedWidth(char* to, const char* from) {
@@ -252,29 +274,8 @@ class RecordReader {
 #endif
   }
 
-  // One word more than a block needs, always 0, so that a search may look one word ahead.
-  using MarkWords = std::array<std::uint64_t, kBlockSize / 64 + 1>;
-
-  // The first marked byte at or after `from`, or `size` when there is none. The 64 bytes from
-  // `from` are looked at in one go, whatever word they start in: a line is rarely longer, and a
-  // branch on whether its end lies in the same word as its start would be mispredicted half the
-  // time.
-  static std::size_t NextMark(const MarkWords& marks, std::size_t from, std::size_t size) {
-    std::size_t word = from / 64;
-    const unsigned shift = from % 64;
-    // Two shifts for the high word, so that a shift of 0 does not become one of 64.
-    const std::uint64_t window = (marks[word] >> shift) | ((marks[word + 1] << 1) << (63 - shift));
-    if (window != 0) return std::min(size, from + std::countr_zero(window));
-    // The bytes of the next word past those the window saw, then the words after it.
-    if (const std::uint64_t rest = marks[word + 1] & (~std::uint64_t{0} << shift); rest != 0) {
-      return std::min(size, (word + 1) * 64 + std::countr_zero(rest));
-    }
-    const std::size_t words = (size + 63) / 64;
-    for (word += 2; word < words; ++word) {
-      if (marks[word] != 0) return std::min(size, word * 64 + std::countr_zero(marks[word]));
-    }
-    return size;
-  }
+  // A word for every 64 bytes of a block.
+  using MarkWords = std::array<std::uint64_t, kBlockSize / 64>;
 
   void Tell(std::string_view head, std::size_t length, std::size_t semicolon, LineEnd end,
             std::size_t record_cell = std::string_view::npos) {
@@ -292,8 +293,7 @@ class RecordReader {
   std::size_t lines_ = 0;
   std::size_t written_ = 0;
   std::uint64_t offset_ = 0;  // of the next block in the source
-  MarkWords carriage_returns_;
-  MarkWords semicolons_;
+  MarkWords events_;          // the carriage returns and the ";" of the block
 };
 
 class FileSource final : public ByteSource {

@@ -73,6 +73,8 @@ const StreamCase kStreamCases[] = {
      "213A;\r\n1213B;\r\n",
      "\xA7"
      "213A;1213B;"},
+    {"a second ; right before the line end", "1213A;;\r\n2313B;x;\r\n", "1213A;2313B;"},
+    {"a ; then a line feed before the carriage return", "1213A;\n\r\n2313B;\r\n", "1213A;2313B;"},
     {"an empty file", "", ""},
     {"a file that is only 0x1A", "\x1A", ""},
 };
@@ -357,6 +359,22 @@ TEST(LoaderTest, ReadsRandomFilesAsThePlainestReaderDoes) {
       got = error.what();
     }
     ASSERT_EQ(got, expected) << "round " << round << ", blocks of " << block;
+  }
+}
+
+// The common line is found from bit masks of 64 bytes: its ";", its carriage return and its
+// line feed must be found wherever they fall in a word, either side of a word's end.
+TEST(LoaderTest, LinesEndingAnywhereInAWordLoadLikeTheOthers) {
+  for (std::size_t first = 1; first <= 140; ++first) {
+    for (const char* end : {"\r\n", "\r"}) {
+      std::string file = "1213" + std::string(first, 'A') + ";" + end;
+      for (int line = 0; line < 6; ++line) {
+        file += "2313" + std::string(1 + (first * 7 + line * 13) % 60, 'B') + ";" + end;
+      }
+      file += "3112C;xy;z\r\n4203D;\r\n5111E;";  // text after the ";", then no line end
+      ASSERT_EQ(Stream(*StoreOf(file)), PlainReading(file))
+          << first << " characters in the first name, lines ending in " << std::strlen(end);
+    }
   }
 }
 
