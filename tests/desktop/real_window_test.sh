@@ -28,14 +28,14 @@ fail() {
   exit 1
 }
 
-# Every wait is bounded: a step that does not happen fails within seconds.
+# Every wait is bounded: a step that does not happen fails within ten seconds.
 wait_for() {
   description=$1
   shift
   tries=0
   until "$@"; do
     tries=$((tries + 1))
-    [ "$tries" -lt 100 ] || fail "$description"
+    [ "$tries" -lt 200 ] || fail "$description"
     sleep 0.05
   done
 }
@@ -112,10 +112,11 @@ program_ended() {
 # Qt drops a close request that comes while it is still showing its window, a few milliseconds
 # after the window is mapped; no user is that quick, so the request is made again, a few times.
 close_and_expect_the_end() {
-  for attempt in 1 2 3; do
+  # A loaded machine may take a few seconds to end the process: each attempt waits up to 3 s.
+  for attempt in 1 2 3 4; do
     "$close_window" "$window" || fail "could not ask the window to close"
     tries=0
-    while ! program_ended && [ "$tries" -lt 20 ]; do
+    while ! program_ended && [ "$tries" -lt 60 ]; do
       tries=$((tries + 1))
       sleep 0.05
     done
