@@ -43,12 +43,6 @@ class AllCores {
   ~AllCores();
 };
 
-// Takes every line and keeps none of it: the cost of the pass alone.
-class DiscardConsole final : public Console {
- protected:
-  void Emit(std::string_view) override {}
-};
-
 // Times one part of an iteration for a benchmark that uses manual time.
 class ManualTimer {
  public:

@@ -86,7 +86,7 @@ void BM_WriteOnce(benchmark::State& state) {
 
 void BM_CountDiscarded(benchmark::State& state) {
   CountingPass& pass = TheCountingPass();
-  DiscardConsole console;
+  DiscardingConsole console;
   ManualTimer timer;
   for (auto _ : state) {
     timer.Start();

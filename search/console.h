@@ -174,6 +174,13 @@ class Console {
   char* flushAt_ = nullptr;  // where the threshold lies in the storage
 };
 
+// Takes every line and keeps none of it: for a tool or a benchmark that runs a pass for what it
+// leaves in the state, not for its trace.
+class DiscardingConsole final : public Console {
+ protected:
+  void Emit(std::string_view) override {}
+};
+
 // Keeps everything written, for tests and tools.
 class StringConsole final : public Console {
  public:

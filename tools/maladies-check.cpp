@@ -35,12 +35,6 @@ namespace {
 
 constexpr std::string_view kProgram = "maladies-check";
 
-// The scan and the count trace every record; none of it is wanted here.
-class NoConsole final : public Console {
- protected:
-  void Emit(std::string_view) override {}
-};
-
 struct Finding {
   std::size_t line;
   std::string message;  // Windows-1252
@@ -238,7 +232,7 @@ class Checker {
     SearchCriteria criteria;
     ResetCriteria(criteria);
     ScanState scan;
-    NoConsole console;
+    DiscardingConsole console;
     std::string lastName;
     std::unordered_map<std::string, std::size_t> seen;  // each name and its first line
     while (store.Read(scan.ScanCursor) != EndMark && scan.recordNumber <= kScanReach) {
@@ -409,7 +403,7 @@ int Check(const std::string& name) {
       ResetCriteria(criteria);
       ScanState scan;
       CountState count;
-      NoConsole console;
+      DiscardingConsole console;
       CountMatches(CountKind::Diseases, *store, criteria, scan, count, console);
       diseases = std::to_string(count.matchCount);
     } catch (const ConversionError& error) {

@@ -71,11 +71,6 @@ class BlockSource final : public ByteSource {
   bool failed_ = false;
 };
 
-class NullConsole final : public Console {
- protected:
-  void Emit(std::string_view) override {}
-};
-
 // The bases a load may find in the store: a small one, and one that fills every cell.
 const DiseaseStore& EarlierBase(int which) {
   static const auto bases = [] {
@@ -104,7 +99,7 @@ Counted CountStore(CountKind kind, const DiseaseStore& store) {
   ScanState scan;
   CountState count;
   // One for every run, so that its buffer is not grown again each time.
-  static NullConsole console;
+  static DiscardingConsole console;
   Counted counted;
   try {
     CountMatches(kind, store, criteria, scan, count, console);
