@@ -230,18 +230,18 @@ void TForm1::moveEvent(QMoveEvent* event) {
 
 void TForm1::runCommand(const std::function<void()>& command,
                         const std::function<void()>& showResult) {
+  std::optional<std::string> failure;
   try {
     command();
-  } catch (const std::exception& failure) {
-    if (showResult) showResult();
-    console_.Flush();
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
-                    FromWindows1252(WithFullStop(failure.what())), QMessageBox::Ok, this);
-    box.exec();
-    return;
+  } catch (const std::exception& error) {
+    failure = error.what();
   }
   if (showResult) showResult();
   console_.Flush();
+  if (!failure) return;
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
+                  FromWindows1252(WithFullStop(*failure)), QMessageBox::Ok, this);
+  box.exec();
 }
 
 void TForm1::showLines(std::span<const std::string_view> lines) {
