@@ -186,6 +186,9 @@ class StringConsole final : public Console {
  public:
   // All that has been flushed.
   const std::string& text() const { return text_; }
+  // Forgets it, keeping the room already made: a fuzz target runs thousands of passes a second
+  // through one console.
+  void Clear() { text_.clear(); }
 
  protected:
   void Emit(std::string_view bytes) override;

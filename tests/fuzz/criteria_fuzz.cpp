@@ -41,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 4096) return -1;
   SearchCriteria criteria;
   model::Criteria expected;
-  StringConsole console;
+  // One for every run: a console's first line makes its buffer, and its first flush its text.
+  static StringConsole console;
+  console.Clear();
   std::size_t at = 0;
   for (int n = 0; n < kMaxMoves && at < size; ++n) {
     const std::uint8_t move = data[at++];

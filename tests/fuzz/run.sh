@@ -6,4 +6,6 @@ set -euo pipefail
 target=$1 seeds=$2 work=$3
 shift 3
 mkdir -p "$work/corpus" "$work/artifacts"
-exec "$target" -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$@" "$work/corpus" "$seeds"
+# Inputs are given time in inverse proportion to what they cost: a loader input repeated to fill
+# the store costs ten times a plain one, and would otherwise take most of the run.
+exec "$target" -print_final_stats=1 -entropic_scale_per_exec_time=1 -artifact_prefix="$work/artifacts/" "$@" "$work/corpus" "$seeds"

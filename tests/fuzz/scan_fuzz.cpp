@@ -145,7 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   model::Criteria criteriaModel = ModelOf(criteria);
   model::Scan scanState{scan.ScanCursor.row, scan.ScanCursor.column, scan.recordNumber, {}};
 
-  StringConsole console;
+  // One for every run: a console's first line makes its buffer, and its first flush its text.
+  static StringConsole console;
+  console.Clear();
   CountState count;
   for (int n = 0; n < kMaxCommands && !in.empty(); ++n) {
     const std::uint8_t command = in.Byte();
