@@ -5,29 +5,39 @@
 namespace maladies {
 
 void Console::Grow(std::size_t bytes) {
+  // A console that forgets what it flushed holds only what waits; one that keeps it, everything.
   const std::size_t size = static_cast<std::size_t>(end_ - storage_.get());
-  const std::size_t room = std::max(kRoom, 2 * (size + bytes));
+  const std::size_t flushed = static_cast<std::size_t>(begin_ - storage_.get());
+  const std::size_t least = keeping_ == Keeping::Everything ? kKeepingRoom : kRoom;
+  const std::size_t room = std::max(least, 2 * (size + bytes));
   auto storage = std::make_unique_for_overwrite<char[]>(room);
   if (size > 0) std::memcpy(storage.get(), storage_.get(), size);
   storage_ = std::move(storage);
+  begin_ = storage_.get() + flushed;
   end_ = storage_.get() + size;
   limit_ = storage_.get() + room;
-  flushAt_ = storage_.get() + kFlushThreshold;
+  SetFlushAt();
 }
 
 void Console::Flush() {
-  if (end_ == storage_.get()) return;
-  const std::string_view bytes(storage_.get(), static_cast<std::size_t>(end_ - storage_.get()));
-  // Emptied first: should the output throw, the same bytes are not written again.
-  end_ = storage_.get();
+  if (end_ == begin_) return;
+  const std::string_view bytes(begin_, static_cast<std::size_t>(end_ - begin_));
+  // Done with first: should the output throw, the same bytes are not written again.
+  if (keeping_ == Keeping::Everything) {
+    begin_ = end_;
+  } else {
+    end_ = begin_;
+  }
+  SetFlushAt();
   Emit(bytes);
 }
 
-void StringConsole::Emit(std::string_view bytes) {
-  // A counting pass over a full base writes about 3 MB: room for it from the start, so the text
-  // is copied only once; pages it does not use are never touched.
-  if (text_.empty()) text_.reserve(std::max(bytes.size(), std::size_t{4} << 20));
-  text_.append(bytes);
+void Console::ForgetKept() {
+  const std::size_t waiting = static_cast<std::size_t>(end_ - begin_);
+  if (waiting > 0) std::memmove(storage_.get(), begin_, waiting);
+  begin_ = storage_.get();
+  end_ = begin_ + waiting;
+  SetFlushAt();
 }
 
 }  // namespace maladies

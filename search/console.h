@@ -2,7 +2,8 @@
 // when a command ends, so a long pass costs no system call per line.
 #pragma once
 
-#include <charconv>  // std::to_chars
+#include <algorithm>  // std::min
+#include <charconv>   // std::to_chars
 #include <cstddef>   // std::size_t
 #include <cstdint>   // std::int32_t
 #include <cstring>   // std::memcpy
@@ -110,7 +111,6 @@ class Console {
     char* at_;
   };
 
-  Console() = default;
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
   virtual ~Console() = default;
@@ -148,12 +148,28 @@ class Console {
   void Flush();
 
  protected:
+  // Whether a flush hands the bytes over and forgets them, or the console keeps them where they
+  // were written, in storage that then only grows.
+  enum class Keeping : bool { Nothing, Everything };
+
+  explicit Console(Keeping keeping = Keeping::Nothing) : keeping_(keeping) {}
+
   virtual void Emit(std::string_view bytes) = 0;
+
+  // All that has been flushed, for a console that keeps it.
+  std::string_view Kept() const {
+    return {storage_.get(), static_cast<std::size_t>(begin_ - storage_.get())};
+  }
+  // Forgets it, keeping the room and what has not been flushed yet.
+  void ForgetKept();
 
  private:
   // The buffer is made once, at the first line, with room for everything written before a flush,
   // so it never moves while a command runs: the slack takes the batch that crosses the threshold.
   static constexpr std::size_t kRoom = kFlushThreshold + (std::size_t{64} << 10);
+  // A console that keeps its text starts with room for a counting pass over a full base, which
+  // writes about 3 MB; pages it does not use are never touched.
+  static constexpr std::size_t kKeepingRoom = std::size_t{4} << 20;
 
   // Where the next `bytes` bytes go; before the first line there is no storage at all.
   char* Room(std::size_t bytes) {
@@ -167,8 +183,14 @@ class Console {
     if (end_ >= flushAt_) [[unlikely]]
       Flush();
   }
+  // The threshold counts from the first byte not flushed.
+  void SetFlushAt() {
+    flushAt_ = begin_ + std::min(kFlushThreshold, static_cast<std::size_t>(limit_ - begin_));
+  }
 
+  const Keeping keeping_;
   std::unique_ptr<char[]> storage_;
+  char* begin_ = nullptr;    // the first byte not flushed
   char* end_ = nullptr;      // the end of the bytes gathered
   char* limit_ = nullptr;    // the end of the storage
   char* flushAt_ = nullptr;  // where the threshold lies in the storage
@@ -181,20 +203,20 @@ class DiscardingConsole final : public Console {
   void Emit(std::string_view) override {}
 };
 
-// Keeps everything written, for tests and tools.
+// Keeps everything written, for tests and tools. The lines are written straight into its text:
+// a flush only moves the end of what text() shows.
 class StringConsole final : public Console {
  public:
+  StringConsole() : Console(Keeping::Everything) {}
+
   // All that has been flushed.
-  const std::string& text() const { return text_; }
+  std::string_view text() const { return Kept(); }
   // Forgets it, keeping the room already made: a fuzz target runs thousands of passes a second
   // through one console.
-  void Clear() { text_.clear(); }
+  void Clear() { ForgetKept(); }
 
  protected:
-  void Emit(std::string_view bytes) override;
-
- private:
-  std::string text_;
+  void Emit(std::string_view) override {}
 };
 
 }  // namespace maladies

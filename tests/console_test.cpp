@@ -146,5 +146,17 @@ TEST(ConsoleTest, AStringConsoleKeepsOnlyWhatWasFlushedAndAllOfIt) {
   EXPECT_TRUE(console.text() == expected);
 }
 
+TEST(ConsoleTest, ClearingAStringConsoleForgetsOnlyWhatWasFlushed) {
+  StringConsole console;
+  console.WriteLine("flushed");
+  console.Flush();
+  console.WriteLine("waiting");
+  console.Clear();
+  EXPECT_EQ(console.text(), "");
+  console.WriteLine("after");
+  console.Flush();
+  EXPECT_EQ(console.text(), "waiting\nafter\n");
+}
+
 }  // namespace
 }  // namespace maladies

@@ -62,7 +62,7 @@ TEST_F(CountTest, AReturningNameCountsAsAnotherDisease) {
 TEST_F(CountTest, TheConsoleHoldsWhatSuivanteWouldHaveWritten) {
   store_ = StoreOf("1213GRIPPE;\r\n2313ANGINE;\r\n");
   Count(CountKind::ActionLines);
-  const std::string counted = console_->text();
+  const std::string counted(console_->text());
 
   ScanState scan;
   StringConsole pressed;

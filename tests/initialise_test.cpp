@@ -27,7 +27,7 @@ class InitialiseTest : public testing_support::DataFileTest {
       failure_ = error.what();
     }
     console.Flush();
-    return console.text();
+    return std::string(console.text());
   }
 
   std::unique_ptr<DiseaseStore> store_ = std::make_unique<DiseaseStore>();

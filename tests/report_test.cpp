@@ -14,7 +14,7 @@ std::string ReportOf(const DiseaseRecord& record) {
   StringConsole console;
   PrintMatchReport(console, record);
   console.Flush();
-  return console.text();
+  return std::string(console.text());
 }
 
 TEST(ReportTest, CodesBecomeSentencesBetweenTheEmptyLines) {

@@ -51,7 +51,7 @@ class ScanTest : public testing::Test {
       failure_ = error.what();
     }
     console.Flush();
-    return console.text();
+    return std::string(console.text());
   }
 
   // The names of every match of a pass, up to the end of the data.

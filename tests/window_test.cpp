@@ -309,7 +309,7 @@ class WindowTest : public QObject {
     QCOMPARE(Memo()->toPlainText(), memo);
     QVERIFY2(console_->text().substr(before).starts_with(console.toStdString()) &&
                  (console.isEmpty() == (console_->text().size() == before)),
-             console_->text().substr(before, 80).c_str());
+             std::string(console_->text().substr(before, 80)).c_str());
     const auto& c = state_->criteria;
     const QString flags = QString("%1%2%3 %4%5")
                               .arg(c.selectBodyPart)
@@ -482,7 +482,7 @@ class WindowTest : public QObject {
     Click("Button4");
     const std::size_t before = console_->text().size();
     Trigger("Recherche2");
-    const std::string found = console_->text().substr(before);
+    const std::string found(console_->text().substr(before));
     QVERIFY(found.starts_with("Un instant, je cherche\nmaladie numero : 1\n"));
     QVERIFY(found.ends_with("Denomination de la maladie : \nGRIPPE;\n" + std::string(11, '\n')));
     QCOMPARE(state_->scan.CurrentRecord.name, std::string("GRIPPE;"));
