@@ -3,7 +3,7 @@
 #include <sched.h>   // sched_setaffinity, sched_getcpu
 #include <unistd.h>  // getpid
 
-#include <cstdlib>  // std::atexit
+#include <system_error>  // std::error_code
 #include <fstream>
 #include <map>
 
@@ -67,14 +67,19 @@ const std::filesystem::path& BaseFile(BaseKind kind) {
 }
 
 const std::filesystem::path& ScratchFolder() {
-  static const std::filesystem::path folder = [] {
-    auto path =
+  // Removed by its own destructor at exit: a handler registered while the path was being made
+  // would run only after the path itself was gone, and remove nothing.
+  struct Scratch {
+    std::filesystem::path path =
         std::filesystem::path("/dev/shm") / ("maladies_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    std::atexit([] { std::filesystem::remove_all(ScratchFolder()); });
-    return path;
-  }();
-  return folder;
+    Scratch() { std::filesystem::create_directories(path); }
+    ~Scratch() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Scratch scratch;
+  return scratch.path;
 }
 
 }  // namespace maladies::bench
