@@ -3,9 +3,9 @@
 #include <sched.h>   // sched_setaffinity, sched_getcpu
 #include <unistd.h>  // getpid
 
-#include <system_error>  // std::error_code
 #include <fstream>
 #include <map>
+#include <system_error>  // std::error_code
 
 namespace maladies::bench {
 namespace {
