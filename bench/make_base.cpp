@@ -18,6 +18,9 @@ int main(int argc, char* argv[]) {
       shape.longestName = 110;
     } else if (argument.rfind("--records=", 0) == 0) {
       shape.records = std::stoul(argument.substr(10));
+    } else if (argument.starts_with("-") || !file.empty()) {
+      file.clear();  // an option it does not know, or a second file: the usage, not a base
+      break;
     } else {
       file = argument;
     }
