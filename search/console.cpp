@@ -22,7 +22,7 @@ void Console::Grow(std::size_t bytes) {
 void Console::Flush() {
   if (end_ == begin_) return;
   const std::string_view bytes(begin_, static_cast<std::size_t>(end_ - begin_));
-  // Done with first: should the output throw, the same bytes are not written again.
+  // Taken off first: should the output throw, the same bytes are not written again.
   if (keeping_ == Keeping::Everything) {
     begin_ = end_;
   } else {

@@ -4,12 +4,11 @@
 
 #include <algorithm>  // std::min
 #include <charconv>   // std::to_chars
-#include <cstddef>   // std::size_t
-#include <cstdint>   // std::int32_t
-#include <cstring>   // std::memcpy
+#include <cstddef>    // std::size_t
+#include <cstdint>    // std::int32_t
+#include <cstring>    // std::memcpy
 #include <limits>
 #include <memory>  // std::unique_ptr
-#include <string>
 #include <string_view>
 
 namespace maladies {

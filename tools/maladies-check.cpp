@@ -390,7 +390,13 @@ int Check(const std::string& name) {
 
   Output out(STDOUT_FILENO);
   for (const Finding& finding : findings) {
-    out.Name(name).Text(":" + std::to_string(finding.line) + ": " + finding.message + "\n");
+    // Built by appends: GCC 12 takes ":" + a string for an overlapping copy (-Wrestrict).
+    std::string line(1, ':');
+    line += std::to_string(finding.line);
+    line += ": ";
+    line += finding.message;
+    line += '\n';
+    out.Name(name).Text(line);
   }
   if (!refusal) {
     std::size_t cells = 0;

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 4096) return -1;
   SearchCriteria criteria;
   model::Criteria expected;
-  // One for every run: a console's first line makes its buffer, and its first flush its text.
+  // One for every run: a console makes its storage, 4 MiB for this one, at its first line.
   static StringConsole console;
   console.Clear();
   std::size_t at = 0;

@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   model::Criteria criteriaModel = ModelOf(criteria);
   model::Scan scanState{scan.ScanCursor.row, scan.ScanCursor.column, scan.recordNumber, {}};
 
-  // One for every run: a console's first line makes its buffer, and its first flush its text.
+  // One for every run: a console makes its storage, 4 MiB for this one, at its first line.
   static StringConsole console;
   console.Clear();
   CountState count;
