@@ -8,4 +8,5 @@ shift 3
 mkdir -p "$work/corpus" "$work/artifacts"
 # Inputs are given time in inverse proportion to what they cost: a loader input repeated to fill
 # the store costs ten times a plain one, and would otherwise take most of the run.
-exec "$target" -print_final_stats=1 -entropic_scale_per_exec_time=1 -artifact_prefix="$work/artifacts/" "$@" "$work/corpus" "$seeds"
+exec "$target" -print_final_stats=1 -entropic_scale_per_exec_time=1 \
+  -artifact_prefix="$work/artifacts/" "$@" "$work/corpus" "$seeds"
