@@ -17,6 +17,12 @@ struct BaseShape {
   std::uint32_t seed = 1;
 };
 
+// The names of the long-name base, 80 to 110 characters.
+inline void UseLongNames(BaseShape& shape) {
+  shape.shortestName = 80;
+  shape.longestName = 110;
+}
+
 // The text of a data file: "CCCCNAME;" and a carriage return and line feed per line. Every
 // body-part code is 1 to 4, so with the working defaults every record matches and a count runs
 // over all of them.

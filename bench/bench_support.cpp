@@ -51,8 +51,7 @@ const std::string& BaseText(BaseKind kind) {
   BaseShape shape;
   if (kind != BaseKind::Count) shape.fillStore = true;
   if (kind == BaseKind::FullLongNames) {
-    shape.shortestName = 80;
-    shape.longestName = 110;
+    UseLongNames(shape);
   }
   return texts.emplace(kind, MakeDiseaseBase(shape)).first->second;
 }

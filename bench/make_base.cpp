@@ -14,8 +14,7 @@ int main(int argc, char* argv[]) {
     if (argument == "--full") {
       shape.fillStore = true;
     } else if (argument == "--long") {
-      shape.shortestName = 80;
-      shape.longestName = 110;
+      UseLongNames(shape);
     } else if (argument.rfind("--records=", 0) == 0) {
       shape.records = std::stoul(argument.substr(10));
     } else if (argument.starts_with("-") || !file.empty()) {

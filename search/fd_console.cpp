@@ -14,9 +14,15 @@
 namespace maladies {
 namespace {
 
-// Writes all the bytes; false once the reader has gone, or on any other failure of the
-// descriptor, which cannot be told from it here. Someone may have made the descriptor
-// non-blocking (it is shared with the shell that started the program): then it waits for room.
+bool IsRegularFile(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+// Someone may have made the descriptor non-blocking (it is shared with the shell that started
+// the program): then it waits for room.
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t count = ::write(fd, bytes.data(), bytes.size());
@@ -31,13 +37,6 @@ bool WriteAll(int fd, std::string_view bytes) {
   }
   return true;
 }
-
-bool IsRegularFile(int fd) {
-  struct stat status {};
-  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
-
-}  // namespace
 
 FdConsole::FdConsole(int fd, Encoding encoding, std::size_t pendingLimit)
     : fd_(fd), encoding_(encoding), pendingLimit_(pendingLimit) {

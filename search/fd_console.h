@@ -65,6 +65,10 @@ class FdConsole final : public Console {
   std::thread writer_;  // none for a regular file, which is written directly
 };
 
+// Writes all the bytes, through short and interrupted writes; false once the reader has gone, or
+// on any other failure of the descriptor, which cannot be told from it here.
+bool WriteAll(int fd, std::string_view bytes);
+
 // A program started with descriptor 0, 1 or 2 closed would give that number to the next file it
 // opens (the X connection, say), and the console would then write into it. Opens /dev/null on
 // each of them that is closed; call it before anything else opens a file.

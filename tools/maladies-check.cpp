@@ -1,11 +1,10 @@
 // maladies-check: tells, line by line, what the window will make of a disease base before it is
 // opened there. It reads the file with the window's own loader and walks it with the window's
 // own scan and count, so the two can never disagree.
-#include <unistd.h>  // write, STDOUT_FILENO, STDERR_FILENO
+#include <unistd.h>  // STDOUT_FILENO, STDERR_FILENO
 
 #include <algorithm>  // std::stable_sort
 #include <array>
-#include <cerrno>
 #include <clocale>  // std::setlocale
 #include <cstdint>  // std::int32_t, std::uint64_t
 #include <cstdio>   // std::snprintf
@@ -106,8 +105,9 @@ constexpr int kFields = 4;  // body part, link type, system, diagnostic
 using Sentences = std::array<std::array<bool, 10>, kFields>;
 
 Sentences SentencesOfTheReport() {
-  auto report = [](const DiseaseRecord& record) {
-    StringConsole console;
+  StringConsole console;  // one for the 41 reports, cleared between them
+  auto report = [&console](const DiseaseRecord& record) {
+    console.Clear();
     PrintMatchReport(console, record);
     console.Flush();
     return console.text().size();
@@ -318,16 +318,8 @@ class Output {
     return *this;
   }
 
-  // Writes everything in one go.
-  ~Output() {
-    std::string_view left = bytes_;
-    while (!left.empty()) {
-      const ssize_t count = ::write(fd_, left.data(), left.size());
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) return;
-      left.remove_prefix(static_cast<std::size_t>(count));
-    }
-  }
+  // Writes everything in one go; a reader that has gone gets nothing more.
+  ~Output() { WriteAll(fd_, bytes_); }
 
  private:
   const int fd_;
