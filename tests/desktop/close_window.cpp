@@ -38,9 +38,14 @@ int main(int argc, char* argv[]) {
   event.type = Atom(connection, "WM_PROTOCOLS");
   event.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
   event.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
-                 reinterpret_cast<const char*>(&event));
-  const int status = xcb_flush(connection) > 0 ? 0 : 1;
+  const xcb_void_cookie_t sent = xcb_send_event_checked(
+      connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+  // The server may drop what a client that has already gone asked for: waiting for the answer to
+  // the checked request makes sure the event went out before the connection closes.
+  xcb_generic_error_t* error = xcb_request_check(connection, sent);
+  const int status = error == nullptr ? 0 : 1;
+  if (error != nullptr) std::fprintf(stderr, "close_window: no such window\n");
+  std::free(error);
   xcb_disconnect(connection);
   return status;
 }

@@ -121,18 +121,14 @@ program_ended() {
   state=$(ps -o stat= -p "$program" 2>/dev/null) || return 0
   case $state in Z*) return 0 ;; *) return 1 ;; esac
 }
-# Qt drops a close request that comes while it is still showing its window, a few milliseconds
-# after the window is mapped; no user is that quick, so the request is made again, a few times.
+# One close request, as a window manager's close button sends it; a loaded machine may take a few
+# seconds to end the process, so the wait allows ten.
 close_and_expect_the_end() {
-  # A loaded machine may take a few seconds to end the process: each attempt waits up to 3 s.
-  for attempt in 1 2 3 4; do
-    "$close_window" "$window" || fail "could not ask the window to close"
-    tries=0
-    while ! program_ended && [ "$tries" -lt 60 ]; do
-      tries=$((tries + 1))
-      sleep 0.05
-    done
-    ! program_ended || break
+  "$close_window" "$window" || fail "could not ask the window to close"
+  tries=0
+  while ! program_ended && [ "$tries" -lt 200 ]; do
+    tries=$((tries + 1))
+    sleep 0.05
   done
   program_ended || fail "the process goes on after its window was closed"
   status=0
