@@ -2,21 +2,10 @@
 
 #include <QChar>
 #include <QList>
-#include <algorithm>  // std::find
 
 #include "base/windows1252.h"
 
 namespace maladies {
-namespace {
-
-char ByteOf(char32_t code) {
-  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<char>(code);
-  const auto found = std::find(kWindows1252High.begin(), kWindows1252High.end(), code);
-  if (found == kWindows1252High.end()) return '?';
-  return static_cast<char>(0x80 + (found - kWindows1252High.begin()));
-}
-
-}  // namespace
 
 QString FromWindows1252(std::string_view bytes) {
   QString text;
@@ -28,7 +17,7 @@ QString FromWindows1252(std::string_view bytes) {
 std::string ToWindows1252(const QString& text) {
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(text.size()));
-  for (const char32_t code : text.toUcs4()) bytes.push_back(ByteOf(code));
+  for (const char32_t code : text.toUcs4()) bytes.push_back(ByteOf(code).value_or('?'));
   return bytes;
 }
 

@@ -20,6 +20,7 @@
 #include "app/program_state.h"
 #include "app/text.h"
 #include "base/failure.h"
+#include "base/windows1252.h"
 #include "search/console.h"
 #include "search/count.h"
 #include "search/criteria.h"
@@ -29,11 +30,8 @@
 namespace maladies {
 
 const std::string_view kAuthorCredit =
-    "Auteur : l'\xE9quipe maladies, Atelier logiciel des maladies, 2026, Lyon";
-const std::string_view kReferenceText =
-    "R\xE9"
-    "f\xE9rences m\xE9"
-    "dicales diverses";
+    "Auteur : l'équipe maladies, Atelier logiciel des maladies, 2026, Lyon"_cp1252;
+const std::string_view kReferenceText = "Références médicales diverses"_cp1252;
 
 namespace {
 
@@ -112,7 +110,7 @@ void TForm1::createControls() {
   Button1 = addButton(Panel2, "Button1", {152, 8, 193, 17},
                       "Initialisation du programme (une fois)", &TForm1::Button1Click);
   Button2 =
-      addButton(Panel2, "Button2", {8, 32, 153, 25}, "Recherche syst\xE9mique", &TForm1::rsys);
+      addButton(Panel2, "Button2", {8, 32, 153, 25}, "Recherche systémique"_cp1252, &TForm1::rsys);
   Button3 = addButton(Panel2, "Button3", {336, 32, 177, 25}, "Recherche par orthographe",
                       &TForm1::Button3Click);
   Button4 =
@@ -134,20 +132,17 @@ void TForm1::createMenus() {
       addItem(PopupMenu1, "Partieducorps1", "Partie du corps", &TForm1::Partieducorps1Click);
   Typedeliaisons1 =
       addItem(PopupMenu1, "Typedeliaisons1", "Type de liaisons", &TForm1::Typedeliaisons1Click);
-  Systmeconsidr1 = addItem(PopupMenu1, "Systmeconsidr1", "Syst\xE8me consid\xE9r\xE9",
+  Systmeconsidr1 = addItem(PopupMenu1, "Systmeconsidr1", "Système considéré"_cp1252,
                            &TForm1::Systmeconsidr1Click);
   Recherche1 = addItem(PopupMenu1, "Recherche1", "Recherche", &TForm1::Recherche1Click);
   PopupMenu2 = addMenu("PopupMenu2");
-  Dfinitiondunom1 = addItem(PopupMenu2, "Dfinitiondunom1",
-                            "D\xE9"
-                            "finition du nom",
+  Dfinitiondunom1 = addItem(PopupMenu2, "Dfinitiondunom1", "Définition du nom"_cp1252,
                             &TForm1::Dfinitiondunom1Click);
   Recherche2 = addItem(PopupMenu2, "Recherche2", "Recherche", &TForm1::Recherche2Click);
   PopupMenu3 = addMenu("PopupMenu3");
-  Dfinitiondescaractres1 = addItem(PopupMenu3, "Dfinitiondescaractres1",
-                                   "D\xE9"
-                                   "finition des caract\xE8res",
-                                   &TForm1::Dfinitiondescaractres1Click);
+  Dfinitiondescaractres1 =
+      addItem(PopupMenu3, "Dfinitiondescaractres1", "Définition des caractères"_cp1252,
+              &TForm1::Dfinitiondescaractres1Click);
   Recherche3 = addItem(PopupMenu3, "Recherche3", "Recherche", &TForm1::Recherche3Click);
 }
 

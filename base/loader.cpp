@@ -17,6 +17,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "base/windows1252.h"
 
 namespace maladies {
 namespace {
@@ -36,7 +37,7 @@ std::string IoMessage(int error) {
       return "Fichier introuvable";
     case EACCES:
     case EPERM:
-      return "Acc\xE8s au fichier refus\xE9";
+      return std::string("Accès au fichier refusé"_cp1252);
     case EMFILE:
     case ENFILE:
       return "Trop de fichiers ouverts";
@@ -47,7 +48,7 @@ std::string IoMessage(int error) {
 
 [[noreturn]] void RefuseLine(std::size_t number) {
   throw DataError("Ligne " + std::to_string(number) + " sans ';' dans ses " +
-                  std::to_string(kLineReach) + " premiers caract\xE8res");
+                  std::to_string(kLineReach) + std::string(" premiers caractères"_cp1252));
 }
 
 // Splits the byte stream into lines and lays each record into the image as its line ends. A
@@ -177,7 +178,7 @@ class RecordReader {
     if (semicolon + 1 > image_.size() - written_) {
       Tell(head, length, semicolon, end);
       throw DataError("Base trop grande : plus de " + std::to_string(kStoreCells) +
-                      " caract\xE8res");
+                      std::string(" caractères"_cp1252));
     }
     std::memcpy(image_.data() + written_, head.data(), semicolon + 1);
     written_ += semicolon + 1;

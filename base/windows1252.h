@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>  // std::size_t
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,75 @@ constexpr bool IsUnassigned(char byte) {
   const auto value = static_cast<unsigned char>(byte);
   return value >= 0x80 && value < 0xA0 && CodePointOf(byte) == value;
 }
+
+// The byte that holds the character, if Windows-1252 has one for it.
+constexpr std::optional<char> ByteOf(char32_t code) {
+  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<char>(code);
+  for (std::size_t i = 0; i < kWindows1252High.size(); ++i) {
+    if (kWindows1252High[i] == code) return static_cast<char>(0x80 + i);
+  }
+  return std::nullopt;
+}
+
+// A UTF-8 literal of the source, turned into Windows-1252 bytes by the compiler: the source says
+// "Références" as the user reads it, and a character that the code page lacks, or a literal that
+// is not UTF-8, does not compile.
+template <std::size_t N>
+struct Utf8Literal {
+  consteval Utf8Literal(const char (&text)[N]) {
+    for (std::size_t i = 0; i < N; ++i) utf8[i] = text[i];
+  }
+  char utf8[N]{};
+};
+
+template <std::size_t N>
+struct Windows1252Bytes {
+  consteval explicit Windows1252Bytes(const Utf8Literal<N>& literal) {
+    const auto unit = [&](std::size_t at) -> char32_t {
+      return at < N - 1 ? static_cast<unsigned char>(literal.utf8[at]) : 0;
+    };
+    const auto continuation = [&](std::size_t at) -> char32_t {
+      if ((unit(at) & 0xC0) != 0x80) throw "a literal that is not UTF-8";
+      return unit(at) & 0x3F;
+    };
+    for (std::size_t i = 0; i < N - 1;) {
+      char32_t code = unit(i);
+      if (code >= 0xF0) {
+        throw "a character outside Windows-1252";
+      } else if (code >= 0xE0) {
+        code = ((code & 0x0F) << 12) | (continuation(i + 1) << 6) | continuation(i + 2);
+        if (code < 0x800) throw "a literal that is not UTF-8";
+        i += 3;
+      } else if (code >= 0xC0) {
+        code = ((code & 0x1F) << 6) | continuation(i + 1);
+        if (code < 0x80) throw "a literal that is not UTF-8";
+        i += 2;
+      } else if (code >= 0x80) {
+        throw "a literal that is not UTF-8";
+      } else {
+        ++i;
+      }
+      const std::optional<char> byte = ByteOf(code);
+      if (!byte) throw "a character outside Windows-1252";
+      bytes[size++] = *byte;
+    }
+  }
+  char bytes[N]{};
+  std::size_t size = 0;
+};
+
+template <Utf8Literal Text>
+inline constexpr Windows1252Bytes kWindows1252Of{Text};
+
+inline namespace literals {
+
+// "Références médicales diverses"_cp1252 is the std::string_view of its Windows-1252 bytes.
+template <Utf8Literal Text>
+consteval std::string_view operator""_cp1252() {
+  return {kWindows1252Of<Text>.bytes, kWindows1252Of<Text>.size};
+}
+
+}  // namespace literals
 
 // Appends the bytes, turned into UTF-8, to the text.
 void AppendUtf8(std::string& text, std::string_view bytes);

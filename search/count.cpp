@@ -2,17 +2,15 @@
 
 #include <string_view>
 
+#include "base/windows1252.h"
 #include "search/scan.h"
 
 namespace maladies {
 namespace {
 
 constexpr std::string_view kActionLinesSuffix =
-    " ligne(s) d'actions des maladies s\xE9lectionn\xE9"
-    "es";
-constexpr std::string_view kDiseasesSuffix =
-    " maladies s\xE9lectionn\xE9"
-    "es";
+    " ligne(s) d'actions des maladies sélectionnées"_cp1252;
+constexpr std::string_view kDiseasesSuffix = " maladies sélectionnées"_cp1252;
 
 // Counts the current record when it is a real match; for diseases, only when its name differs
 // from that of the last one counted (a name is never empty: it holds at least its ";").

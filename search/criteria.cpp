@@ -2,12 +2,13 @@
 
 #include <array>
 
+#include "base/windows1252.h"
 #include "search/console.h"
 
 namespace maladies {
 namespace {
 
-constexpr std::array<std::string_view, 3> kBodyPartChoices = {"1: t\xEAte //2: bras",
+constexpr std::array<std::string_view, 3> kBodyPartChoices = {"1: tête //2: bras"_cp1252,
                                                               "3: corps //4: jambes", "0 : tout"};
 constexpr std::array<std::string_view, 2> kLinkTypeChoices = {"0: interface //1: environnement",
                                                               "2: fonction //3: tout"};
@@ -16,11 +17,9 @@ constexpr std::array<std::string_view, 4> kSystemChoices = {
     "4: nerfs actions faciales //5: os et articulations //6: muscles",
     "7: peau //8: sexe //9: digestion et urine", "0 : tout"};
 constexpr std::array<std::string_view, 1> kNameStartChoices = {
-    "D\xE9"
-    "finissez le nom de la maladie"};
+    "Définissez le nom de la maladie"_cp1252};
 constexpr std::array<std::string_view, 1> kNameCharactersChoices = {
-    "D\xE9"
-    "finition des caract\xE8res \xE0 retrouver"};
+    "Définition des caractères à retrouver"_cp1252};
 
 // Which code the next value sets; at most one at a time.
 enum class Selected : std::uint8_t { None, BodyPart, LinkType, System };

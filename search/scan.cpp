@@ -26,7 +26,7 @@ namespace {
   } else {
     message += cell;
   }
-  message += "' n'est pas une valeur enti\xE8re correcte";
+  message += "' n'est pas une valeur entière correcte"_cp1252;
   throw ConversionError(message);
 }
 

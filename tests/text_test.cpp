@@ -54,6 +54,22 @@ class TextTest : public QObject {
     QCOMPARE(QByteArray::fromStdString(utf8), maladies::FromWindows1252(bytes).toUtf8());
   }
 
+  // The texts of the source are UTF-8 that the compiler turns into bytes; they must be the bytes
+  // that the window turns back into the same characters.
+  void aLiteralOfTheSourceIsItsWindows1252Bytes() {
+    using maladies::operator""_cp1252;
+    constexpr std::string_view converted =
+        "€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ ¡¢£¤¥¦§¨©ª«¬­®¯°±²³´µ¶·¸¹º»¼½¾¿ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñòóôõö÷øùúûüýþÿ"_cp1252;
+    QCOMPARE(maladies::FromWindows1252(converted),
+             QString::fromUtf8("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ ¡¢£¤¥¦§¨©ª«¬­®¯°±²³´µ¶·¸¹º»¼½¾¿ÀÁÂÃÄÅÆÇ"
+                               "ÈÉÊËÌÍÎÏÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñòóôõö÷øùúûüýþÿ"));
+    QCOMPARE(converted.size(), std::size_t{123});
+    QCOMPARE("Références médicales diverses"_cp1252, std::string_view("R\xE9"
+                                                                      "f\xE9rences m\xE9"
+                                                                      "dicales diverses"));
+    QCOMPARE("ASCII alone"_cp1252, std::string_view("ASCII alone"));
+  }
+
   void whatWindows1252CannotHoldBecomesAQuestionMark() {
     QCOMPARE(maladies::ToWindows1252(QString::fromUtf8("Ωx😀ĉ")), std::string("?x??"));
   }
