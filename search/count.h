@@ -19,15 +19,17 @@ enum class CountKind : std::uint8_t { ActionLines, Diseases };
 struct CountState {
   std::int32_t matchCount = 0;
   std::string lastName;  // the name of the last disease counted
-  // False while a pass has shown no total yet: when its very first search fails, Memo1 keeps
-  // what it held.
+  // False while a pass has reached no total yet: when its very first search fails, there is no
+  // total to show, and what showed one before keeps it.
   bool totalShown = false;
+
+  friend bool operator==(const CountState&, const CountState&) = default;
 };
 
-// The line of Memo1 that shows a total, such as "3 maladies sélectionnées".
+// The line that shows a total, such as "3 maladies sélectionnées".
 std::string TotalLine(CountKind kind, std::int32_t total);
 
-// The total Memo1 shows once a pass has ended or failed: the last one it reached, if any.
+// The total to show once a pass has ended or failed: the last one it reached, if any.
 std::optional<std::string> ShownTotal(CountKind kind, const CountState& count);
 
 // Runs a pass from the first record to the end of the data, or to a match whose body-part code

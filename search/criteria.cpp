@@ -1,6 +1,7 @@
 #include "search/criteria.h"
 
 #include <array>
+#include <optional>
 
 #include "base/windows1252.h"
 #include "search/console.h"
@@ -30,9 +31,9 @@ void Select(SearchCriteria& criteria, Selected selected) {
   criteria.selectSystem = selected == Selected::System;
 }
 
-// The value of a text that is exactly one digit from first to last, or -1.
-int SingleDigit(std::string_view text, char first, char last) {
-  if (text.size() != 1 || text[0] < first || text[0] > last) return -1;
+// The value of a text that is exactly one digit from first to last.
+std::optional<std::int32_t> SingleDigit(std::string_view text, char first, char last) {
+  if (text.size() != 1 || text[0] < first || text[0] > last) return std::nullopt;
   return text[0] - '0';
 }
 
@@ -74,13 +75,13 @@ std::span<const std::string_view> ChooseCriterion(SearchCriteria& criteria, Choi
 void ApplyEnteredValue(SearchCriteria& criteria, Console& console, std::string_view text) {
   console.WriteLine(text);
   if (criteria.selectBodyPart) {
-    if (const int value = SingleDigit(text, '1', '4'); value >= 0) criteria.bodyPart = value;
+    if (const auto value = SingleDigit(text, '1', '4')) criteria.bodyPart = *value;
   }
   if (criteria.selectLinkType) {
-    if (const int value = SingleDigit(text, '0', '2'); value >= 0) criteria.linkType = value;
+    if (const auto value = SingleDigit(text, '0', '2')) criteria.linkType = *value;
   }
   if (criteria.selectSystem) {
-    if (const int value = SingleDigit(text, '1', '9'); value >= 0) criteria.system = value;
+    if (const auto value = SingleDigit(text, '1', '9')) criteria.system = *value;
   }
   const bool selecting =
       criteria.selectBodyPart || criteria.selectLinkType || criteria.selectSystem;

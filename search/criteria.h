@@ -31,6 +31,8 @@ struct SearchCriteria {
   bool selectSystem = false;
   bool nameStartMode = false;       // nameText must begin the disease name
   bool nameCharactersMode = false;  // nameText must occur somewhere in the name
+
+  friend bool operator==(const SearchCriteria&, const SearchCriteria&) = default;
 };
 
 // The menu items that choose what the next value sets.

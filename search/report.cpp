@@ -76,6 +76,9 @@ constexpr std::array<DiagnosticLines, 4> kDiagnosticLines = {
     Announcing(),  // no entry
 };
 constexpr FixedLines<16> kAfterName = FixedLines<16>().EmptyLines(kLinesAfter);
+// The body-part and system codes have no text for 0, so their tables keep the lines of a code
+// without an entry there; the other two tables keep them after their last code.
+constexpr std::size_t kNoEntryAtZero = 0;
 
 // The entry of the code, or the table's last entry for a code that has none.
 template <typename Lines, std::size_t N>
@@ -90,9 +93,9 @@ void PrintMatchReport(Console& console, const DiseaseRecord& record) {
   Console::Batch(console, BodyPartLines::kCapacity + LinkTypeLines::kCapacity +
                               SystemLines::kCapacity + DiagnosticLines::kCapacity +
                               record.name.size() + 1 + kAfterName.kCapacity)
-      .Lines(Entry(kBodyPartLines, record.bodyPart, 0))
+      .Lines(Entry(kBodyPartLines, record.bodyPart, kNoEntryAtZero))
       .Lines(Entry(kLinkTypeLines, record.linkType))
-      .Lines(Entry(kSystemLines, record.system, 0))
+      .Lines(Entry(kSystemLines, record.system, kNoEntryAtZero))
       .Lines(Entry(kDiagnosticLines, record.diagnostic))
       .Line(record.name)
       .Lines(kAfterName)

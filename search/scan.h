@@ -25,6 +25,8 @@ struct DiseaseRecord {
   std::int32_t system = 0;
   std::int32_t diagnostic = 0;
   std::string name;
+
+  friend bool operator==(const DiseaseRecord&, const DiseaseRecord&) = default;
 };
 
 inline constexpr std::int32_t kEndOfDataBodyPart = 0;
@@ -40,6 +42,8 @@ struct ScanState {
   StorePosition ScanCursor{1, 1};
   std::int32_t recordNumber = 1;
   DiseaseRecord CurrentRecord;
+
+  friend bool operator==(const ScanState&, const ScanState&) = default;
 };
 
 // Examines records until one matches or the data ends, leaving the cursor on the record after

@@ -95,15 +95,17 @@ TEST(CriteriaTest, AValueIsTakenOnlyWhenItIsExactlyAnAcceptedText) {
     criteria.bodyPart = criteria.linkType = criteria.system = 7;
     criteria.nameText = "EARLIER";
     ChooseCriterion(criteria, value.choice);
+    // Only the selected criterion may change; the name stays, since a select flag is on.
+    SearchCriteria expected = criteria;
+    std::int32_t& selected = value.choice == Choice::BodyPart   ? expected.bodyPart
+                             : value.choice == Choice::LinkType ? expected.linkType
+                                                                : expected.system;
+    selected = value.expected;
     StringConsole console;
     ApplyEnteredValue(criteria, console, value.text);
-    const int actual = value.choice == Choice::BodyPart   ? criteria.bodyPart
-                       : value.choice == Choice::LinkType ? criteria.linkType
-                                                          : criteria.system;
-    EXPECT_EQ(actual, value.expected) << "text '" << value.text << "'";
-    EXPECT_EQ(criteria.nameText, "EARLIER") << "a select flag keeps the name";
-    EXPECT_EQ(criteria.bodyPart + criteria.linkType + criteria.system, 14 + actual)
-        << "only the selected criterion may change";
+    EXPECT_TRUE(criteria == expected)
+        << "text '" << value.text << "': body part " << criteria.bodyPart << ", link type "
+        << criteria.linkType << ", system " << criteria.system << ", name " << criteria.nameText;
   }
 }
 

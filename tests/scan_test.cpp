@@ -249,7 +249,11 @@ TEST_F(ScanTest, TheFailingCharacterStandsInTheMessage) {
        "'\xE9' n'est pas une valeur enti\xE8re correcte"},
       {"12\t3A;\r\n", "'#9' n'est pas une valeur enti\xE8re correcte"},
       {"121 A;\r\n", "' ' n'est pas une valeur enti\xE8re correcte"},
-      // Invisible in the box as characters: shown by their codes.
+      // Invisible in the box as characters: shown by their codes, up to the last control
+      // character.
+      {"1\x1F"
+       "13A;\r\n",
+       "'#31' n'est pas une valeur enti\xE8re correcte"},
       {"1\x7F"
        "13A;\r\n",
        "'#127' n'est pas une valeur enti\xE8re correcte"},

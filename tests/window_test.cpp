@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,12 +30,14 @@
 #include "app/program_state.h"
 #include "app/text.h"
 #include "app/tform1.h"
+#include "base/windows1252.h"
 #include "search/console.h"
 #include "search/count.h"
 #include "search/fd_console.h"
 #include "search/initialise.h"
 
 using maladies::FromWindows1252;
+using maladies::operator""_cp1252;
 
 namespace {
 
@@ -44,7 +47,7 @@ struct BoxSeen {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;
-  bool hadParent = false;
+  QWidget* parent = nullptr;
   bool shown = false;
   std::string console;  // what the console held while the box was up
 };
@@ -62,7 +65,7 @@ std::shared_ptr<BoxSeen> CloseNextBox(QObject* scope,
     seen->title = box->windowTitle();
     seen->text = box->text();
     seen->icon = box->icon();
-    seen->hadParent = box->parentWidget() != nullptr;
+    seen->parent = box->parentWidget();
     if (console) seen->console = console->text();
     for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
     seen->shown = true;
@@ -74,19 +77,16 @@ std::shared_ptr<BoxSeen> CloseNextBox(QObject* scope,
 }
 
 // Everything a command may change of the search state, to see that a command changed none of it.
-std::string StateOf(const maladies::ProgramState& state) {
-  const auto& c = state.criteria;
-  const auto& s = state.scan;
-  std::string text;
-  for (const int value :
-       {c.bodyPart, c.linkType, c.system, int{c.selectBodyPart}, int{c.selectLinkType},
-        int{c.selectSystem}, int{c.nameStartMode}, int{c.nameCharactersMode}, s.ScanCursor.row,
-        s.ScanCursor.column, s.recordNumber, s.CurrentRecord.bodyPart, s.CurrentRecord.linkType,
-        s.CurrentRecord.system, s.CurrentRecord.diagnostic, state.count.matchCount,
-        int{state.count.totalShown}}) {
-    text += std::to_string(value) + ",";
-  }
-  return text + c.nameText + "|" + s.CurrentRecord.name + "|" + state.count.lastName;
+struct SearchState {
+  maladies::SearchCriteria criteria;
+  maladies::ScanState scan;
+  maladies::CountState count;
+
+  friend bool operator==(const SearchState&, const SearchState&) = default;
+};
+
+SearchState StateOf(const maladies::ProgramState& state) {
+  return {state.criteria, state.scan, state.count};
 }
 
 }  // namespace
@@ -132,7 +132,7 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("bounds");
     QTest::addColumn<QString>("caption");
-    const auto row = [](const char* name, const char* parent, QRect bounds, const char* text) {
+    const auto row = [](const char* name, const char* parent, QRect bounds, std::string_view text) {
       QTest::newRow(name) << QString(parent) << bounds << FromWindows1252(text);
     };
     row("Panel1", "Form1", {24, 8, 513, 41}, "SYSTEME D'ANALYSE DES MALADIES");
@@ -140,7 +140,7 @@ class WindowTest : public QObject {
     row("Button6", "Panel1", {400, 8, 97, 25}, "Reference");
     row("Panel2", "Form1", {16, 56, 513, 97}, "");
     row("Button1", "Panel2", {152, 8, 193, 17}, "Initialisation du programme (une fois)");
-    row("Button2", "Panel2", {8, 32, 153, 25}, "Recherche syst\xE9mique");
+    row("Button2", "Panel2", {8, 32, 153, 25}, "Recherche systémique"_cp1252);
     row("Button3", "Panel2", {336, 32, 177, 25}, "Recherche par orthographe");
     row("Button4", "Panel2", {168, 32, 153, 15}, "Recherche par nom");
     row("Button8", "Panel2", {168, 56, 153, 17}, "Nombre d'actions maladies");
@@ -341,6 +341,24 @@ class WindowTest : public QObject {
     QCOMPARE(console_->text(), std::string("Donnee\n"));
   }
 
+  // A key held down repeats its press; the command runs once, as for a held Space.
+  void aHeldReturnClicksOnce() {
+    QPushButton* button = Button("Button5");
+    button->setFocus();
+    const auto send = [button](QEvent::Type type, bool repeated) {
+      QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QString(), repeated);
+      QApplication::sendEvent(button, &event);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < 3; ++i) {
+      send(QEvent::KeyRelease, true);
+      send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    Flush();
+    QCOMPARE(console_->text(), std::string("Donnee\n"));
+  }
+
   void aPasteIntoDonneeKeepsItsFirstLine_data() {
     QTest::addColumn<QString>("before");  // the field, with | for the cursor
     QTest::addColumn<QString>("pasted");
@@ -434,7 +452,7 @@ class WindowTest : public QObject {
     Type("A");
     Click("Button9");
     Trigger("Recherche3");
-    const std::string before = StateOf(*state_);
+    const SearchState before = StateOf(*state_);
     const QString memo = Memo()->toPlainText();
     const auto seen = CloseNextBox(scope_.get());
     Click(QTest::currentDataTag());
@@ -443,8 +461,8 @@ class WindowTest : public QObject {
     QVERIFY(seen->title.trimmed().isEmpty());
     QCOMPARE(seen->icon, QMessageBox::NoIcon);
     QCOMPARE(seen->buttons, QStringList{"OK"});
-    QVERIFY(!seen->hadParent);
-    QCOMPARE(StateOf(*state_), before);
+    QCOMPARE(seen->parent, nullptr);
+    QVERIFY(StateOf(*state_) == before);
     QCOMPARE(Memo()->toPlainText(), memo);
     QVERIFY(!text.contains('\n'));
   }
@@ -454,6 +472,8 @@ class WindowTest : public QObject {
     Click("Button1");  // no data file here
     QCOMPARE(seen->text, QString("Fichier introuvable."));
     QCOMPARE(seen->title, QString("maladies"));
+    // Owned by the window, so that it stands over it and the window waits for it.
+    QCOMPARE(seen->parent, form_.get());
     QCOMPARE(seen->icon, QMessageBox::Critical);
     QCOMPARE(seen->buttons, QStringList{"OK"});
     QCOMPARE(seen->console, std::string("0\n0\n0\n\nLe programme est initialise\n"));
@@ -512,9 +532,9 @@ class WindowTest : public QObject {
     Click("Button9");
     QCOMPARE(seen->text, QString::fromUtf8("';' n'est pas une valeur entière correcte."));
     QCOMPARE(Memo()->toPlainText(), QString::fromUtf8("2 maladies sélectionnées"));
+  }
 
-    // Before any initialisation, Memo1 is not touched.
-    init();
+  void aCountBeforeInitialisationLeavesMemo1() {
     Trigger("Partieducorps1");
     const auto again = CloseNextBox(scope_.get());
     Click("Button8");

@@ -28,13 +28,6 @@ constexpr int kMaxMoves = 64;
   std::abort();
 }
 
-bool Same(const SearchCriteria& c, const model::Criteria& m) {
-  return c.bodyPart == m.bodyPart && c.linkType == m.linkType && c.system == m.system &&
-         c.nameText == m.nameText && c.selectBodyPart == m.selectBodyPart &&
-         c.selectLinkType == m.selectLinkType && c.selectSystem == m.selectSystem &&
-         c.nameStartMode == m.nameStartMode && c.nameCharactersMode == m.nameCharactersMode;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (criteria.nameStartMode && criteria.nameCharactersMode) Fail("both name modes on");
     if (criteria.nameText.size() > kNameTextReach) Fail("nameText past 200 bytes");
-    if (!Same(criteria, expected)) Fail("not the model's criteria");
+    if (criteria != expected) Fail("not the model's criteria");
   }
   return 0;
 }

@@ -3,24 +3,18 @@
 // is wrong.
 #pragma once
 
-#include <cstdint>  // std::int32_t
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/windows1252.h"
+#include "search/criteria.h"
+
 namespace maladies::model {
 
-struct Criteria {
-  std::int32_t bodyPart = 0;
-  std::int32_t linkType = 0;
-  std::int32_t system = 0;
-  std::string nameText;
-  bool selectBodyPart = false;
-  bool selectLinkType = false;
-  bool selectSystem = false;
-  bool nameStartMode = false;
-  bool nameCharactersMode = false;
-};
+// The model keeps its state in the code's own plain struct, so that comparing the two compares
+// every field, one added later included; what it does with them is its own.
+using Criteria = SearchCriteria;
 
 // The menu items, in the order of the Choice enum.
 enum Item { kBodyPartItem, kLinkTypeItem, kSystemItem, kNameItem, kCharactersItem, kItems };
@@ -38,7 +32,7 @@ inline std::vector<std::string> Choose(Criteria& c, int item) {
       c.selectBodyPart = true;
       c.selectLinkType = false;
       c.selectSystem = false;
-      return {"1: t\xEAte //2: bras", "3: corps //4: jambes", "0 : tout"};
+      return {std::string("1: tête //2: bras"_cp1252), "3: corps //4: jambes", "0 : tout"};
     case kLinkTypeItem:
       c.selectBodyPart = false;
       c.selectLinkType = true;
@@ -55,16 +49,12 @@ inline std::vector<std::string> Choose(Criteria& c, int item) {
       c.selectBodyPart = c.selectLinkType = c.selectSystem = false;
       c.nameStartMode = true;
       c.nameCharactersMode = false;
-      return {
-          "D\xE9"
-          "finissez le nom de la maladie"};
+      return {std::string("Définissez le nom de la maladie"_cp1252)};
     default:
       c.selectBodyPart = c.selectLinkType = c.selectSystem = false;
       c.nameStartMode = false;
       c.nameCharactersMode = true;
-      return {
-          "D\xE9"
-          "finition des caract\xE8res \xE0 retrouver"};
+      return {std::string("Définition des caractères à retrouver"_cp1252)};
   }
 }
 

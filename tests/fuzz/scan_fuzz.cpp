@@ -80,26 +80,6 @@ const DiseaseStore& FilledStore(int choice) {
   return stores[choice];
 }
 
-model::Criteria ModelOf(const SearchCriteria& c) {
-  return {c.bodyPart,       c.linkType,     c.system,        c.nameText,          c.selectBodyPart,
-          c.selectLinkType, c.selectSystem, c.nameStartMode, c.nameCharactersMode};
-}
-
-bool Same(const SearchCriteria& c, const model::Criteria& m) {
-  return c.bodyPart == m.bodyPart && c.linkType == m.linkType && c.system == m.system &&
-         c.nameText == m.nameText && c.selectBodyPart == m.selectBodyPart &&
-         c.selectLinkType == m.selectLinkType && c.selectSystem == m.selectSystem &&
-         c.nameStartMode == m.nameStartMode && c.nameCharactersMode == m.nameCharactersMode;
-}
-
-bool Same(const ScanState& s, const model::Scan& m) {
-  const DiseaseRecord& r = s.CurrentRecord;
-  const model::Record& q = m.current;
-  return s.ScanCursor.row == m.row && s.ScanCursor.column == m.column &&
-         s.recordNumber == m.recordNumber && r.bodyPart == q.bodyPart && r.linkType == q.linkType &&
-         r.system == q.system && r.diagnostic == q.diagnostic && r.name == q.name;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -142,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return cell == afterImage || cell % 2 == 0 ? filler : ';';
       },
       expected);
-  model::Criteria criteriaModel = ModelOf(criteria);
-  model::Scan scanState{scan.ScanCursor.row, scan.ScanCursor.column, scan.recordNumber, {}};
+  model::Criteria criteriaModel = criteria;
+  model::Scan scanState = scan;
 
   // One for every run: a console makes its storage, 4 MiB for this one, at its first line.
   static StringConsole console;
@@ -215,8 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console.Flush();
     if (failure != expectedFailure) Fail("not the model's failure");
     if (console.text() != expected) Fail("not the model's console");
-    if (!Same(scan, scanState)) Fail("not the model's cursor, record number or record");
-    if (!Same(criteria, criteriaModel)) Fail("not the model's criteria");
+    if (scan != scanState) Fail("not the model's cursor, record number or record");
+    if (criteria != criteriaModel) Fail("not the model's criteria");
     if (counted &&
         (count.matchCount != expectedTotal || ShownTotal(*counted, count) != expectedShown)) {
       Fail("not the model's total");

@@ -11,19 +11,16 @@
 
 #include "criteria_model.h"
 #include "loader_model.h"
+#include "search/scan.h"
 
 namespace maladies::model {
 
 // The byte of a cell of the store, row and column from 1; never asked for a cell outside it.
 using CellFunction = std::function<char(std::int32_t row, std::int32_t column)>;
 
-struct Record {
-  std::int32_t bodyPart = 0;
-  std::int32_t linkType = 0;
-  std::int32_t system = 0;
-  std::int32_t diagnostic = 0;
-  std::string name;
-};
+// The code's own plain structs, so that a comparison takes every field; see criteria_model.h.
+using Record = DiseaseRecord;
+using Scan = ScanState;
 
 // A code cell that is not a digit, with the message the error box shows.
 struct NotADigit {
@@ -73,13 +70,6 @@ inline std::string Report(const Record& r) {
   return text;
 }
 
-struct Scan {
-  std::int32_t row = 1;
-  std::int32_t column = 1;
-  std::int32_t recordNumber = 1;
-  Record current;
-};
-
 class ScanModel {
  public:
   ScanModel(CellFunction cell, std::string& console) : cell_(std::move(cell)), out_(console) {}
@@ -89,15 +79,15 @@ class ScanModel {
   }
 
   static void Advance(Scan& s) {
-    ++s.column;
-    if (s.column > kColumns) {
-      s.column = 1;
-      ++s.row;
+    ++s.ScanCursor.column;
+    if (s.ScanCursor.column > kColumns) {
+      s.ScanCursor.column = 1;
+      ++s.ScanCursor.row;
     }
   }
 
   std::int32_t Digit(const Scan& s) const {
-    const char c = Cell(s.row, s.column);
+    const char c = Cell(s.ScanCursor.row, s.ScanCursor.column);
     if (c >= '0' && c <= '9') return c - '0';
     const auto byte = static_cast<unsigned char>(c);
     // A control character, DEL, or one of the five bytes Windows-1252 leaves without a
@@ -105,7 +95,7 @@ class ScanModel {
     const bool invisible = byte < 32 || byte == 127 || byte == 0x81 || byte == 0x8D ||
                            byte == 0x8F || byte == 0x90 || byte == 0x9D;
     const std::string shown = invisible ? "#" + std::to_string(byte) : std::string(1, c);
-    throw NotADigit{"'" + shown + "' n'est pas une valeur enti\xE8re correcte"};
+    throw NotADigit{"'" + shown + std::string("' n'est pas une valeur entière correcte"_cp1252)};
   }
 
   // Until a record matches or the data ends; throws NotADigit.
@@ -113,10 +103,10 @@ class ScanModel {
     for (;;) {
       out_ += "maladie numero : " + std::to_string(s.recordNumber) + "\n";
       bool matches = true;
-      if (Cell(s.row, s.column) == kEndMark || s.recordNumber > 6301) {
-        s.current = {0, 3, 0, 3, "Vous avez visualise toutes les maladies considerees"};
+      if (Cell(s.ScanCursor.row, s.ScanCursor.column) == kEndMark || s.recordNumber > 6301) {
+        s.CurrentRecord = {0, 3, 0, 3, "Vous avez visualise toutes les maladies considerees"};
       } else {
-        Record& r = s.current;
+        Record& r = s.CurrentRecord;
         r.bodyPart = Digit(s);
         if (k.bodyPart != 0 && k.bodyPart != r.bodyPart) matches = false;
         Advance(s);
@@ -132,10 +122,10 @@ class ScanModel {
         r.name.clear();
         for (;;) {
           Advance(s);
-          const char c = Cell(s.row, s.column);
+          const char c = Cell(s.ScanCursor.row, s.ScanCursor.column);
           if (r.name.size() < 200) r.name += c;
           // Past the last cell the name ends too.
-          if (c == ';' || !Inside(s.row, s.column)) break;
+          if (c == ';' || !Inside(s.ScanCursor.row, s.ScanCursor.column)) break;
         }
         out_ += r.name + "\n";
         if (k.nameStartMode && !k.nameText.empty() &&
@@ -156,7 +146,7 @@ class ScanModel {
         Advance(s);
       }
       out_ += "impression\n";
-      if (matches) out_ += Report(s.current);
+      if (matches) out_ += Report(s.CurrentRecord);
       ++s.recordNumber;
       if (matches) return;
     }
@@ -164,8 +154,8 @@ class ScanModel {
 
   void Start(const Criteria& k, Scan& s) {
     out_ += "Un instant, je cherche\n";
-    s.row = 1;
-    s.column = 1;
+    s.ScanCursor.row = 1;
+    s.ScanCursor.column = 1;
     s.recordNumber = 1;
     NextMatch(k, s);
   }
@@ -186,16 +176,16 @@ class ScanModel {
     shown.reset();
     std::string lastName;
     Start(k, s);
-    if (s.current.bodyPart != 0) {
+    if (s.CurrentRecord.bodyPart != 0) {
       total = 1;
-      lastName = s.current.name;
+      lastName = s.CurrentRecord.name;
     }
     shown = std::to_string(total) + suffix;
-    while (s.current.bodyPart != 0) {
+    while (s.CurrentRecord.bodyPart != 0) {
       NextMatch(k, s);
-      if (s.current.bodyPart != 0 && (!diseases || s.current.name != lastName)) {
+      if (s.CurrentRecord.bodyPart != 0 && (!diseases || s.CurrentRecord.name != lastName)) {
         ++total;
-        lastName = s.current.name;
+        lastName = s.CurrentRecord.name;
       }
       shown = std::to_string(total) + suffix;
     }
