@@ -67,19 +67,8 @@ find_window() {
 # Screen points at the middle of each control: the window's outer bounds start at 205,121 and
 # under Xvfb, with no window manager, there is no frame around it.
 click() { xdotool mousemove "$1" "$2" click 1; }
-# Panel2 16,56 + Button1 152,8 193x17. The first command after start may come before the window
-# takes input: while the console stays empty, the click is given again.
-initialisation() {
-  for attempt in 1 2 3; do
-    click 469 193
-    tries=0
-    while [ ! -s "$work/console" ] && [ "$tries" -lt 40 ]; do
-      tries=$((tries + 1))
-      sleep 0.05
-    done
-    [ ! -s "$work/console" ] || return 0
-  done
-}
+# Panel2 16,56 + Button1 152,8 193x17.
+initialisation() { click 469 193; }
 recherche_par_nom() { click 465 216; }  # Panel2 + Button4 168,32 153x15
 nombre_maladies() { click 465 265; }  # Panel2 + Button9 168,80 153x17
 donnee() { click 469 419; }  # Panel3 96,160 + Donnee 8,128 321x21
