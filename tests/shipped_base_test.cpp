@@ -2,7 +2,7 @@
 // the searches a user makes first must find the diseases a physician expects.
 #include <gtest/gtest.h>
 
-#include <algorithm>  // std::ranges::find
+#include <algorithm>  // std::ranges::find, all_of, any_of
 #include <cstdint>    // std::int32_t
 #include <filesystem>
 #include <fstream>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/loader.h"
+#include "base/windows1252.h"
 #include "search/console.h"
 #include "search/count.h"
 #include "search/criteria.h"
@@ -54,8 +55,8 @@ TEST(ShippedBaseTest, EveryLineIsAMeaningfulRecordWithCarriageReturnLineFeed) {
     ++lines;
     start = end + 2;
   }
-  EXPECT_GE(lines, 500);
-  EXPECT_GE(names.size(), 450u);
+  EXPECT_GE(lines, 800);
+  EXPECT_GE(names.size(), 520u);
 }
 
 TEST(ShippedBaseTest, LoadsAndCountsWithoutFailure) {
@@ -108,7 +109,7 @@ std::vector<std::string> DiseaseNames(const std::vector<ShippedLine>& lines) {
 
 TEST(ShippedBaseTest, DiseasesStandInByteOrderOfTheirNames) {
   const std::vector<std::string> names = DiseaseNames(ShippedLines());
-  ASSERT_GE(names.size(), 450u);
+  ASSERT_GE(names.size(), 520u);
   for (std::size_t i = 1; i < names.size(); ++i) {
     EXPECT_LT(names[i - 1], names[i]) << "a name out of order or back after another disease";
   }
@@ -138,6 +139,111 @@ TEST(ShippedBaseTest, EachDiseaseKeepsOneLinkTypeUnlessListed) {
     EXPECT_NE(notes.find("`" + std::string(name) + "`"), std::string::npos) << name;
   }
 }
+
+// The codes of one disease's lines, in the order of the file.
+using Codes = std::vector<std::string>;
+
+// A coding rule of data/README.md that words of the name decide: every disease whose name
+// has `words` (and not `unless`) must be one for which `holds` is true.
+struct NameRule {
+  const char* label;
+  const char* words;
+  const char* unless;
+  bool (*holds)(const std::string& name, const Codes& codes);
+};
+
+void PrintTo(const NameRule& rule, std::ostream* out) { *out << rule.label; }
+
+template <char Link>
+bool AllOnLink(const std::string&, const Codes& codes) {
+  return std::ranges::all_of(codes, [](const std::string& code) { return code[1] == Link; });
+}
+
+template <char System, char Digit>
+bool DigitOnSystem(const std::string&, const Codes& codes) {
+  return std::ranges::all_of(
+      codes, [](const std::string& code) { return code[2] != System || code[3] == Digit; });
+}
+
+// '*' stands for any body part.
+template <char BodyPart, char System>
+bool HasLineOn(const std::string&, const Codes& codes) {
+  return std::ranges::any_of(codes, [](const std::string& code) {
+    return (BodyPart == '*' || code[0] == BodyPart) && code[2] == System;
+  });
+}
+
+bool HasLaboratoryLine(const std::string&, const Codes& codes) {
+  return std::ranges::any_of(codes, [](const std::string& code) { return code[3] == '1'; });
+}
+
+bool OnTheLiverNotTheBlood(const std::string& name, const Codes& codes) {
+  return HasLineOn<'*', '9'>(name, codes) && !HasLineOn<'*', '2'>(name, codes);
+}
+
+bool NamesItACancer(const std::string& name, const Codes&) {
+  return name.find("CANCER") != std::string::npos;
+}
+
+const char* const kTransmittedOrAutoimmune = R"(\b(IST|HPV|VIH|AUTO-IMMUNE|IMMUNOLOGIQUE)\b)";
+
+const NameRule kNameRules[] = {
+    {"AStatedOutsideCauseIsLinkZero",
+     R"(\b(ALLERGIE|ALLERGIQUE|ANAPHYLACTIQUE|ALCOOL\w*|TABAC|TABAGISME|USAGE|ABUS|SURDOSAGE)"
+     R"(|INTOXICATION|BACTERIENNE|VIRALE|INFECTIEUSE|SEPTIQUE|ABCES|PLAIE|MORSURE|PIQURE)"
+     R"(|CONTUSION|ENTORSE|FRACTURE|DECHIRURE|RUPTURE|BRULURE|TRAUMATISME|COUP|ACTINIQUE)\b)",
+     kTransmittedOrAutoimmune, AllOnLink<'0'>},
+    {"TransmissionOrAutoimmunityIsLinkOne", kTransmittedOrAutoimmune, nullptr, AllOnLink<'1'>},
+    {"ATumourIsLinkTwoUnlessAGermCausesIt",
+     R"(\b(CANCER|CARCINOME|MELANOME|LEUCEMIE|LYMPHOME|MYELOME|MESOTHELIOME|TUMEUR|ADENOME)"
+     R"(|ADENOFIBROME|FIBROME|LIPOME|POLYPE|NAEVUS)\b)",
+     kTransmittedOrAutoimmune, AllOnLink<'2'>},
+    {"DeficiencyDegenerationOrWearIsLinkTwo",
+     R"(\b(CARENCE|DEGENERESCENCE|ARTHROSE|TENDINOPATHIE|BURSITE|DIABETIQUE)\b)", nullptr,
+     AllOnLink<'2'>},
+    {"TheOtoscopeSeesTheEar", R"(\b(OTITE|TYMPAN|CERUMEN|CHOLESTEATOME)\b)", nullptr,
+     DigitOnSystem<'4', '0'>},
+    {"AFractureIsSeenOnItsXRay", R"(\bFRACTURE\b)", nullptr, DigitOnSystem<'5', '2'>},
+    {"ASkinTumourIsDiagnosedByItsBiopsy", R"(\b(CARCINOME|MELANOME)\b)", nullptr,
+     DigitOnSystem<'7', '1'>},
+    {"ABloodValueIsMeasuredInTheLaboratory",
+     R"((ANEMIE|LEUCEMIE|GLYCEMIE|KALIEMIE|NATREMIE|LIPIDEMIE|CHOLESTEROLEMIE|TRIGLYCERIDEMIE)\b)",
+     nullptr, HasLaboratoryLine},
+    {"TheThyroidIsAGlandOfTheNeck", R"(THYROID)", nullptr, HasLineOn<'1', '2'>},
+    {"AHepatitisActsOnTheLiverNotOnTheBloodItCameBy", R"(^HEPATITE\b)", nullptr,
+     OnTheLiverNotTheBlood},
+    {"ADiseaseOfTheNervesHasANerveLine",
+     R"(\b(SCLEROSE EN PLAQUES|SCLEROSE LATERALE|TETANOS|POLIOMYELITE|MENINGITE|ENCEPHALITE)"
+     R"(|EPILEPSIE|PARKINSON|ALZHEIMER|NEUROPATHIE|GUILLAIN-BARRE|SCIATIQUE)\b)",
+     nullptr, HasLineOn<'*', '1'>},
+    {"EveryCancerIsFoundByTheWordCancer",
+     R"(\b(CARCINOME|MELANOME|LEUCEMIE|LYMPHOME|MYELOME|MESOTHELIOME|TUMEUR CEREBRALE MALIGNE)\b)",
+     nullptr, NamesItACancer},
+};
+
+class ShippedBaseRuleTest : public testing::TestWithParam<NameRule> {};
+
+TEST_P(ShippedBaseRuleTest, EveryNameWithItsWordsFollowsIt) {
+  const NameRule& rule = GetParam();
+  const std::regex words(rule.words);
+  const std::optional<std::regex> unless =
+      rule.unless ? std::optional<std::regex>(rule.unless) : std::nullopt;
+  std::map<std::string, Codes> diseases;
+  for (const ShippedLine& line : ShippedLines()) diseases[line.name].push_back(line.codes);
+  int ruled = 0;
+  for (const auto& [name, codes] : diseases) {
+    if (!std::regex_search(name, words) || (unless && std::regex_search(name, *unless))) continue;
+    ++ruled;
+    EXPECT_TRUE(rule.holds(name, codes)) << name;
+  }
+  // Words that no name has any more would leave the rule checking nothing.
+  EXPECT_GT(ruled, 1) << rule.words;
+}
+
+INSTANTIATE_TEST_SUITE_P(CodingRules, ShippedBaseRuleTest, testing::ValuesIn(kNameRules),
+                         [](const testing::TestParamInfo<NameRule>& info) {
+                           return std::string(info.param.label);
+                         });
 
 // What a user sets before "Recherche"; 0 (or 3 for the link type) leaves a criterion for all.
 struct UserSearch {
@@ -224,13 +330,100 @@ const UserSearch kUserSearches[] = {
     ByName("BpcoByStartOfName", kStart, "BRONCHOPNEUMOPATHIE",
            {"BRONCHOPNEUMOPATHIE CHRONIQUE OBSTRUCTIVE - BPCO"}),
     ByName("Avc", kCharacters, "AVC", {"ACCIDENT VASCULAIRE CEREBRAL - AVC"}),
-    ByName("Sida", kCharacters, "SIDA", {"INFECTION PAR LE VIH - SIDA"}),
+    ByName("Sida", kCharacters, "SIDA", {"INFECTION PAR LE VIH - SIDA - IST"}),
     ByName("Rhume", kCharacters, "RHUME", {"RHINOPHARYNGITE - RHUME"}),
     ByName("Phlebite", kCharacters, "PHLEBITE", {"THROMBOSE VEINEUSE PROFONDE - PHLEBITE"}),
     ByName("Dmla", kCharacters, "DMLA", {"DEGENERESCENCE MACULAIRE LIEE A L'AGE - DMLA"}),
     ByName("Gri", kStart, "GRI", {"GRIPPE", "GRIPPE AVIAIRE"}),
+    // An abbreviation also stands inside longer words; its dash leaves them out, and only its
+    // ";" sets it apart from an alias that begins with it.
+    ByName("AbbreviationInsideAWord", kCharacters, "TOC",
+           {"TROUBLE OBSESSIONNEL COMPULSIF - TOC", "RECTOCOLITE HEMORRAGIQUE - RCH"}),
     ByName("AbbreviationWithItsDash", kCharacters, "- TOC",
-           {"TROUBLE OBSESSIONNEL COMPULSIF - TOC"}, {"HYPERCHOLESTEROLEMIE"}),
+           {"TROUBLE OBSESSIONNEL COMPULSIF - TOC"}, {"RECTOCOLITE HEMORRAGIQUE - RCH"}),
+    ByName("AbbreviationWithItsDashBeginsAnAlias", kCharacters, "- SEP",
+           {"SCLEROSE EN PLAQUES - SEP", "SEPSIS - SEPTICEMIE"}),
+    ByName("AbbreviationWithItsDashAndSemicolon", kCharacters, "- SEP;",
+           {"SCLEROSE EN PLAQUES - SEP"}, {"SEPSIS - SEPTICEMIE"}),
+    ByName("LowerCaseFindsNothing", kCharacters, "angine", {}, {"ANGINE"}),
+    ByName("AccentsFindNothing", kStart, "diabète"_cp1252, {}, {"DIABETE DE TYPE 2"}),
+    ByName("FibrillationAuriculaire", kCharacters, "FIBRILLATION AURICULAIRE",
+           {"FIBRILLATION ATRIALE - FIBRILLATION AURICULAIRE - ACFA"}, {"FLUTTER ATRIAL"}),
+    ByName("Acfa", kCharacters, "ACFA", {"FIBRILLATION ATRIALE - FIBRILLATION AURICULAIRE - ACFA"}),
+    ByName("CancerDeLaPeau", kCharacters, "CANCER DE LA PEAU",
+           {"CARCINOME BASOCELLULAIRE - CANCER DE LA PEAU",
+            "CARCINOME EPIDERMOIDE - CARCINOME SPINOCELLULAIRE - CANCER DE LA PEAU",
+            "MELANOME - CANCER DE LA PEAU"},
+           {"KERATOSE ACTINIQUE", "NAEVUS - GRAIN DE BEAUTE"}),
+    ByName(
+        "Cancer", kCharacters, "CANCER",
+        {"MELANOME - CANCER DE LA PEAU", "CARCINOME BASOCELLULAIRE - CANCER DE LA PEAU",
+         "LEUCEMIE AIGUE - CANCER DU SANG", "LEUCEMIE LYMPHOIDE CHRONIQUE - LLC - CANCER DU SANG",
+         "LYMPHOME DE HODGKIN - CANCER DES GANGLIONS",
+         "MYELOME MULTIPLE - CANCER DE LA MOELLE OSSEUSE", "MESOTHELIOME - CANCER DE LA PLEVRE",
+         "TUMEUR CEREBRALE MALIGNE - CANCER DU CERVEAU", "CANCER DU POUMON"},
+        {"KERATOSE ACTINIQUE", "GAMMAPATHIE MONOCLONALE DE SIGNIFICATION INDETERMINEE - MGUS",
+         "ADENOME A PROLACTINE - PROLACTINOME"}),
+    ByName("Thyroide", kCharacters, "THYROIDE",
+           {"CANCER DE LA THYROIDE", "GOITRE - AUGMENTATION DE VOLUME DE LA THYROIDE",
+            "NODULE THYROIDIEN - NODULE DE LA THYROIDE",
+            "HYPERTHYROIDIE - HYPERFONCTIONNEMENT DE LA THYROIDE",
+            "HYPOTHYROIDIE - HYPOFONCTIONNEMENT DE LA THYROIDE",
+            "MALADIE DE BASEDOW - MALADIE AUTO-IMMUNE DE LA THYROIDE",
+            "THYROIDITE DE HASHIMOTO - MALADIE AUTO-IMMUNE DE LA THYROIDE"},
+           {"HYPERPARATHYROIDIE"}),
+    ByName("Dyslipidemie", kCharacters, "DYSLIPIDEMIE",
+           {"HYPERCHOLESTEROLEMIE - DYSLIPIDEMIE", "HYPERTRIGLYCERIDEMIE - DYSLIPIDEMIE"},
+           {"DIABETE DE TYPE 2"}),
+    ByName("MalDeDos", kCharacters, "MAL DE DOS",
+           {"LOMBALGIE - LUMBAGO - MAL DE DOS", "DORSALGIE - MAL DE DOS"},
+           {"MAL DES TRANSPORTS - CINETOSE", "CERVICALGIE"}),
+    ByName("Ist", kCharacters, "- IST",
+           {"SYPHILIS - IST", "CHLAMYDIOSE - IST", "GONORRHEE - GONOCOCCIE - IST",
+            "HERPES GENITAL - IST", "TRICHOMONASE - IST", "URETRITE - IST",
+            "INFECTION PAR LE VIH - SIDA - IST", "CONDYLOMES - VERRUES GENITALES - IST - HPV"},
+           {"EPISTAXIS - SAIGNEMENT DE NEZ", "LISTERIOSE", "DIARRHEE DU VOYAGEUR - TURISTA",
+            "SPONDYLOLISTHESIS", "CYSTITE"}),
+    ByName("Hpv", kCharacters, "HPV",
+           {"CONDYLOMES - VERRUES GENITALES - IST - HPV", "CANCER DU COL DE L'UTERUS - HPV"},
+           {"VERRUE"}),
+    ByName("Demence", kCharacters, "DEMENCE",
+           {"MALADIE D'ALZHEIMER - DEMENCE", "MALADIE A CORPS DE LEWY - DEMENCE A CORPS DE LEWY",
+            "TROUBLE NEUROCOGNITIF VASCULAIRE - DEMENCE VASCULAIRE"},
+           {"SYNDROME CONFUSIONNEL"}),
+    ByName("Gonococcie", kCharacters, "GONOCOCCIE", {"GONORRHEE - GONOCOCCIE - IST"}),
+    ByName("MyopathieDeDuchenne", kCharacters, "MYOPATHIE DE DUCHENNE",
+           {"DYSTROPHIE MUSCULAIRE DE DUCHENNE - MYOPATHIE DE DUCHENNE"}),
+    ByName("DepressionByStartOfName", kStart, "DEPRESSION",
+           {"DEPRESSION - EPISODE DEPRESSIF CARACTERISE", "DEPRESSION DU POST-PARTUM"}),
+    ByName("EczemaByStartOfName", kStart, "ECZEMA",
+           {"ECZEMA ATOPIQUE - DERMATITE ATOPIQUE", "ECZEMA DE CONTACT",
+            "ECZEMA DYSHIDROSIQUE - DYSHIDROSE"}),
+    ByName("AbcesByStartOfName", kStart, "ABCES",
+           {"ABCES ANAL - ABCES DE LA MARGE ANALE", "ABCES CUTANE", "ABCES DENTAIRE"}),
+    // Renamed diseases: their former names still find them, by characters.
+    ByName("Erysipele", kCharacters, "ERYSIPELE",
+           {"DERMOHYPODERMITE BACTERIENNE NON NECROSANTE - ERYSIPELE"},
+           {"DERMOHYPODERMITE BACTERIENNE NECROSANTE"}),
+    ByName("Tendinite", kCharacters, "TENDINITE",
+           {"TENDINOPATHIE D'ACHILLE - TENDINITE D'ACHILLE",
+            "TENDINOPATHIE DE LA COIFFE DES ROTATEURS - TENDINITE DE L'EPAULE"}),
+    ByName("UlcereVariqueux", kCharacters, "ULCERE VARIQUEUX",
+           {"ULCERE VEINEUX - ULCERE VARIQUEUX"}),
+    ByName("InsuffisanceRenaleChronique", kCharacters, "INSUFFISANCE RENALE CHRONIQUE",
+           {"MALADIE RENALE CHRONIQUE - INSUFFISANCE RENALE CHRONIQUE"},
+           {"INSUFFISANCE RENALE AIGUE"}),
+    ByName("Saos", kCharacters, "SAOS",
+           {"SYNDROME D'APNEES HYPOPNEES OBSTRUCTIVES DU SOMMEIL - SAHOS - SAOS"}),
+    ByName("Salpingite", kCharacters, "SALPINGITE", {"INFECTION GENITALE HAUTE - SALPINGITE"}),
+    ByName("Giardiase", kCharacters, "GIARDIASE", {"GIARDIOSE - GIARDIASE"}),
+    ByName("OtiteByStartOfName", kStart, "OTITE",
+           {"OTITE EXTERNE", "OTITE MOYENNE AIGUE", "OTITE SEROMUQUEUSE - OTITE SEREUSE"}),
+    ByName("Addison", kCharacters, "ADDISON",
+           {"INSUFFISANCE SURRENALE PRIMAIRE - MALADIE D'ADDISON"}),
+    ByName("Pti", kCharacters, "- PTI;", {"PURPURA THROMBOPENIQUE IMMUNOLOGIQUE - PTI"}),
+    ByName("ClostridioidesDifficile", kCharacters, "DIFFICILE",
+           {"INFECTION A CLOSTRIDIOIDES DIFFICILE"}),
     ByCodes("Breathing", 0, 3, 3,
             {"ASTHME", "BRONCHOPNEUMOPATHIE CHRONIQUE OBSTRUCTIVE - BPCO", "PNEUMONIE",
              "TUBERCULOSE", "LARYNGITE"},
@@ -240,9 +433,14 @@ const UserSearch kUserSearches[] = {
              "EPILEPSIE"},
             {"ANGINE", "LARYNGITE", "OTITE MOYENNE AIGUE", "ABCES DENTAIRE"}),
     ByCodes("HeadNervesCaughtFromOutside", 1, 0, 1, {"MENINGITE BACTERIENNE", "ENCEPHALITE"},
-            {"HEMORRAGIE MENINGEE", "TUMEUR CEREBRALE"}),
+            {"HEMORRAGIE MENINGEE", "TUMEUR CEREBRALE MALIGNE - CANCER DU CERVEAU"}),
     ByCodes("HeadNervesOrganFunction", 1, 2, 1,
-            {"HEMORRAGIE MENINGEE", "TUMEUR CEREBRALE", "MIGRAINE"}),
+            {"HEMORRAGIE MENINGEE", "TUMEUR CEREBRALE MALIGNE - CANCER DU CERVEAU", "MIGRAINE"}),
+    ByCodes("LegNervesOrganFunction", 4, 2, 1,
+            {"SCLEROSE LATERALE AMYOTROPHIQUE - SLA - MALADIE DE CHARCOT", "NEVROME DE MORTON",
+             "SCIATIQUE"}),
+    ByCodes("TrunkNervesCaughtFromOutside", 3, 0, 1,
+            {"TETANOS", "ZONA", "DOULEUR POST-ZOSTERIENNE - NEVRALGIE POST-ZOSTERIENNE"}),
     ByCodes("FaceSwelling", 1, 0, 4, {"ABCES DENTAIRE", "ANGINE", "OTITE MOYENNE AIGUE"}),
     ByCodes("TrunkDigestion", 3, 3, 9, {"CANCER DE L'OESOPHAGE", "APPENDICITE"}, {"ANGINE"}),
     ByCodes("MouthAndTeeth", 1, 3, 8, {"ABCES DENTAIRE", "CARIE DENTAIRE"},
@@ -254,7 +452,9 @@ const UserSearch kUserSearches[] = {
     ByCodes("Pregnancy", 3, 3, 8,
             {"PRE-ECLAMPSIE", "TOXOPLASMOSE", "CANCER DE L'ENDOMETRE", "FAUSSE COUCHE"}),
     ByCodes("SexuallyTransmitted", 3, 1, 8,
-            {"SYPHILIS", "CHLAMYDIOSE", "GONORRHEE", "HERPES GENITAL"}, {"CYSTITE"}),
+            {"SYPHILIS - IST", "CHLAMYDIOSE - IST", "GONORRHEE - GONOCOCCIE - IST",
+             "HERPES GENITAL - IST"},
+            {"CYSTITE"}),
     ByCodes("Urine", 3, 2, 9,
             {"CANCER DE LA VESSIE", "COLIQUE NEPHRETIQUE", "RETENTION AIGUE D'URINE"}),
 };
