@@ -159,6 +159,11 @@ bool AllOnLink(const std::string&, const Codes& codes) {
   return std::ranges::all_of(codes, [](const std::string& code) { return code[1] == Link; });
 }
 
+template <char Digit>
+bool AllWithDigit(const std::string&, const Codes& codes) {
+  return std::ranges::all_of(codes, [](const std::string& code) { return code[3] == Digit; });
+}
+
 template <char System, char Digit>
 bool DigitOnSystem(const std::string&, const Codes& codes) {
   return std::ranges::all_of(
@@ -198,11 +203,22 @@ const NameRule kNameRules[] = {
      R"(\b(CANCER|CARCINOME|MELANOME|LEUCEMIE|LYMPHOME|MYELOME|MESOTHELIOME|TUMEUR|ADENOME)"
      R"(|ADENOFIBROME|FIBROME|LIPOME|POLYPE|NAEVUS)\b)",
      kTransmittedOrAutoimmune, AllOnLink<'2'>},
+    {"AnInflammationOnlyPresumedViralIsLinkOne",
+     R"(\b(PARALYSIE FACIALE|NEVRITE VESTIBULAIRE|PITYRIASIS ROSE|SYNOVITE TRANSITOIRE)"
+     R"(|PERICARDITE|MYOCARDITE)\b)",
+     nullptr, AllOnLink<'1'>},
     {"DeficiencyDegenerationOrWearIsLinkTwo",
      R"(\b(CARENCE|DEGENERESCENCE|ARTHROSE|TENDINOPATHIE|BURSITE|DIABETIQUE)\b)", nullptr,
      AllOnLink<'2'>},
     {"TheOtoscopeSeesTheEar", R"(\b(OTITE|TYMPAN|CERUMEN|CHOLESTEATOME)\b)", nullptr,
      DigitOnSystem<'4', '0'>},
+    // Whatever imaging then shows of its cause, the spine included. A colic is a pain only as
+    // the first word: after it, the word is the colon's.
+    {"WhatThePatientTellsIsRecognisedAtTheBedside",
+     R"(\b(\w*ALGIES?|CEPHALEE|MIGRAINE|DOULEURS?|^COLIQUES?|SCIATIQUE|LUMBAGO|TORTICOLIS)"
+     R"(|CRAMPES|ACOUPHENES|EPISTAXIS|INSOMNIE|AMENORRHEE|DYSMENORRHEE|CONSTIPATION)"
+     R"(|INCONTINENCE|ENURESIE)\b)",
+     nullptr, AllWithDigit<'0'>},
     {"AFractureIsSeenOnItsXRay", R"(\bFRACTURE\b)", nullptr, DigitOnSystem<'5', '2'>},
     {"ASkinTumourIsDiagnosedByItsBiopsy", R"(\b(CARCINOME|MELANOME)\b)", nullptr,
      DigitOnSystem<'7', '1'>},
@@ -214,8 +230,10 @@ const NameRule kNameRules[] = {
      OnTheLiverNotTheBlood},
     {"ADiseaseOfTheNervesHasANerveLine",
      R"(\b(SCLEROSE EN PLAQUES|SCLEROSE LATERALE|TETANOS|POLIOMYELITE|MENINGITE|ENCEPHALITE)"
-     R"(|EPILEPSIE|PARKINSON|ALZHEIMER|NEUROPATHIE|GUILLAIN-BARRE|SCIATIQUE)\b)",
-     nullptr, HasLineOn<'*', '1'>},
+     R"(|EPILEPSIE|PARKINSON|ALZHEIMER|NEUROPATHIE|GUILLAIN-BARRE|SCIATIQUE|NEVRALGIE)"
+     R"(|NEVROME|CRURALGIE|MERALGIE)\b)",
+     // The nerves of the face are found where the face is examined, on its system alone.
+     R"(\bTRIJUMEAU\b)", HasLineOn<'*', '1'>},
     {"EveryCancerIsFoundByTheWordCancer",
      R"(\b(CARCINOME|MELANOME|LEUCEMIE|LYMPHOME|MYELOME|MESOTHELIOME|TUMEUR CEREBRALE MALIGNE)\b)",
      nullptr, NamesItACancer},
@@ -325,7 +343,7 @@ constexpr auto kCharacters = Choice::NameCharacters;
 
 const UserSearch kUserSearches[] = {
     ByName("HepatitisByStartOfName", kStart, "HEPATITE",
-           {"HEPATITE A", "HEPATITE B", "HEPATITE C", "HEPATITE D", "HEPATITE E"}),
+           {"HEPATITE A", "HEPATITE B - IST", "HEPATITE C", "HEPATITE D", "HEPATITE E"}),
     ByName("Bpco", kCharacters, "BPCO", {"BRONCHOPNEUMOPATHIE CHRONIQUE OBSTRUCTIVE - BPCO"}),
     ByName("BpcoByStartOfName", kStart, "BRONCHOPNEUMOPATHIE",
            {"BRONCHOPNEUMOPATHIE CHRONIQUE OBSTRUCTIVE - BPCO"}),
@@ -381,7 +399,8 @@ const UserSearch kUserSearches[] = {
     ByName("Ist", kCharacters, "- IST",
            {"SYPHILIS - IST", "CHLAMYDIOSE - IST", "GONORRHEE - GONOCOCCIE - IST",
             "HERPES GENITAL - IST", "TRICHOMONASE - IST", "URETRITE - IST",
-            "INFECTION PAR LE VIH - SIDA - IST", "CONDYLOMES - VERRUES GENITALES - IST - HPV"},
+            "INFECTION PAR LE VIH - SIDA - IST", "CONDYLOMES - VERRUES GENITALES - IST - HPV",
+            "HEPATITE B - IST"},
            {"EPISTAXIS - SAIGNEMENT DE NEZ", "LISTERIOSE", "DIARRHEE DU VOYAGEUR - TURISTA",
             "SPONDYLOLISTHESIS", "CYSTITE"}),
     ByName("Hpv", kCharacters, "HPV",
@@ -399,6 +418,12 @@ const UserSearch kUserSearches[] = {
     ByName("EczemaByStartOfName", kStart, "ECZEMA",
            {"ECZEMA ATOPIQUE - DERMATITE ATOPIQUE", "ECZEMA DE CONTACT",
             "ECZEMA DYSHIDROSIQUE - DYSHIDROSE"}),
+    ByName(
+        "CarenceByStartOfName", kStart, "CARENCE",
+        {"CARENCE EN FER - CARENCE MARTIALE", "CARENCE EN VITAMINE B12", "CARENCE EN VITAMINE D"},
+        {"ANEMIE FERRIPRIVE"}),
+    ByName("Dyslexie", kCharacters, "DYSLEXIE",
+           {"TROUBLE SPECIFIQUE DES APPRENTISSAGES - DYSLEXIE"}),
     ByName("AbcesByStartOfName", kStart, "ABCES",
            {"ABCES ANAL - ABCES DE LA MARGE ANALE", "ABCES CUTANE", "ABCES DENTAIRE"}),
     // Renamed diseases: their former names still find them, by characters.
@@ -441,6 +466,8 @@ const UserSearch kUserSearches[] = {
              "SCIATIQUE"}),
     ByCodes("TrunkNervesCaughtFromOutside", 3, 0, 1,
             {"TETANOS", "ZONA", "DOULEUR POST-ZOSTERIENNE - NEVRALGIE POST-ZOSTERIENNE"}),
+    ByCodes("ArmJointInjuries", 2, 0, 5, {"PRONATION DOULOUREUSE", "LUXATION DE L'EPAULE"},
+            {"ARTHROSE"}),
     ByCodes("FaceSwelling", 1, 0, 4, {"ABCES DENTAIRE", "ANGINE", "OTITE MOYENNE AIGUE"}),
     ByCodes("TrunkDigestion", 3, 3, 9, {"CANCER DE L'OESOPHAGE", "APPENDICITE"}, {"ANGINE"}),
     ByCodes("MouthAndTeeth", 1, 3, 8, {"ABCES DENTAIRE", "CARIE DENTAIRE"},
