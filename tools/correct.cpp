@@ -4,7 +4,6 @@
 
 #include <algorithm>  // std::any_of
 #include <cstdio>     // std::snprintf
-#include <cstring>    // std::strerror
 #include <optional>
 
 #include "base/windows1252.h"
@@ -67,7 +66,7 @@ int Fail(Encoding encoding, const std::string& name, const FileError& error) {
   line.Verbatim(name).Text(": ").Text(error.what());
   if (error.error() != 0) {
     if (*error.what() != '\0') line.Text(" : ");
-    line.Verbatim(std::strerror(error.error()));
+    line.Verbatim(SystemMessage(error.error()));
   }
   line.Text("\n").Write();
   return kFailureStatus;

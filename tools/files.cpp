@@ -66,34 +66,48 @@ std::optional<std::string_view> NotAFile(const std::filesystem::path& path) {
   return NotAFile(status.st_mode);
 }
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
-  // Looked at before it is opened: opening a FIFO with no writer would block.
+RegularFile::RegularFile(const std::filesystem::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) throw FileError("", errno);
   if (const auto why = NotAFile(status.st_mode)) throw FileError(std::string(*why), 0);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) throw FileError("", errno);
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd_ < 0) throw FileError("", errno);
   // The name may have been replaced between the two looks.
-  const int looked = ::fstat(fd, &status) == 0 ? 0 : errno;
-  const std::optional<std::string_view> why = looked == 0 ? NotAFile(status.st_mode) : std::nullopt;
-  if (looked != 0 || why) {
-    ::close(fd);
-    throw FileError(std::string(why.value_or("")), looked);
+  if (::fstat(fd_, &status) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    throw FileError("", error);
   }
+  if (const auto why = NotAFile(status.st_mode)) {
+    ::close(fd_);
+    throw FileError(std::string(*why), 0);
+  }
+}
+
+RegularFile::~RegularFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t RegularFile::Read(std::span<char> buffer) {
+  for (;;) {
+    const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
+    if (count >= 0) return static_cast<std::size_t>(count);
+    if (errno != EINTR) throw FileError("erreur de lecture", errno);
+  }
+}
+
+void RegularFile::Close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) throw FileError("erreur de lecture", errno);
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  RegularFile file(path);
   std::string bytes;
   std::array<char, 64 * 1024> block;
-  int error = 0;
-  while (error == 0) {
-    const ssize_t count = ::read(fd, block.data(), block.size());
-    if (count == 0) break;
-    if (count > 0) {
-      bytes.append(block.data(), static_cast<std::size_t>(count));
-    } else if (errno != EINTR) {
-      error = errno;
-    }
-  }
-  ::close(fd);
-  if (error != 0) throw FileError("erreur de lecture", error);
+  while (const std::size_t count = file.Read(block)) bytes.append(block.data(), count);
+  file.Close();
   return bytes;
 }
 
@@ -111,7 +125,11 @@ void ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  NewFile file((target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string());
+  // Built by appends: GCC 12 takes "." + a string for an overlapping copy (-Wrestrict).
+  std::string name(1, '.');
+  name += target.filename().string();
+  name += ".XXXXXX";
+  NewFile file((target.parent_path() / name).string());
   file.Write(bytes, mode);
   file.RenameTo(target);
 }

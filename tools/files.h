@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +25,23 @@ class FileError : public std::runtime_error {
 // Why the path is no file to read or replace: a folder, or anything else but a regular file.
 // Nothing when it is a regular file or names nothing.
 std::optional<std::string_view> NotAFile(const std::filesystem::path& path);
+
+// A regular file open for reading. Anything else is refused before it is opened: opening a FIFO
+// with no writer would block, and a device may act on being opened.
+class RegularFile {
+ public:
+  explicit RegularFile(const std::filesystem::path& path);
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+  ~RegularFile();
+
+  // Fills part of the buffer and returns how much; 0 at the end.
+  std::size_t Read(std::span<char> buffer);
+  void Close();
+
+ private:
+  int fd_ = -1;
+};
 
 // All the bytes of a regular file.
 std::string ReadWholeFile(const std::filesystem::path& path);

@@ -1,17 +1,13 @@
 #include "tools/findings.h"
 
-#include <fcntl.h>     // open
-#include <sys/stat.h>  // fstat
-#include <unistd.h>    // read, close
-
 #if defined(__SSE2__)
-#include <emmintrin.h>  // the compares of the file with the store
+#include <emmintrin.h>  // the look at the file's bytes, sixteen at a time
 #endif
 
 #include <algorithm>  // std::stable_sort, std::all_of, std::find_if, std::upper_bound, std::min
 #include <array>
-#include <bit>         // std::countr_zero, std::countl_zero, std::endian
-#include <cstring>     // std::memchr, std::memcpy
+#include <bit>         // std::bit_ceil
+#include <cstring>     // std::memchr, std::memcpy, memrchr
 #include <functional>  // std::hash
 #include <system_error>
 
@@ -21,6 +17,7 @@
 #include "search/criteria.h"
 #include "search/report.h"
 #include "search/scan.h"
+#include "tools/files.h"
 #include "tools/output.h"
 
 namespace maladies::check {
@@ -30,7 +27,6 @@ constexpr std::size_t kDigits = 10;
 constexpr std::array<std::string_view, kCodeCells> kCodeNames = {"partie du corps", "type de lien",
                                                                  "système", "diagnostic"};
 constexpr auto kReach = static_cast<std::size_t>(kScanReach);
-constexpr std::size_t kBlockSize = 64 * 1024;
 
 std::string Count(std::size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
@@ -169,30 +165,43 @@ class PlainShape {
   bool empty_ = true;
 };
 
-// The shape of the file, read in blocks, and its size; nothing when it cannot be read to its end.
-std::optional<PlainShape> ShapeOf(const std::filesystem::path& file, std::uint64_t& bytes) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat status {};
-  bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  PlainShape shape;
-  std::array<char, kBlockSize> block;
-  bytes = 0;
-  while (read) {
-    const ssize_t count = ::read(fd, block.data(), block.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      read = count == 0;
-      break;
-    }
-    shape.Take(block.data(), static_cast<std::size_t>(count));
-    bytes += static_cast<std::uint64_t>(count);
-    if (shape.broken()) break;
+// The file as the loader reads it, its bytes looked at on their way. Any failure is an IoError
+// without a message: the window's own reading, which is tried next, tells what went wrong as the
+// window tells it.
+class WatchedFile final : public ByteSource {
+ public:
+  explicit WatchedFile(const std::filesystem::path& path) try : file_(path) {
+  } catch (const FileError&) {
+    throw IoError("");
   }
-  ::close(fd);
-  if (!read) return std::nullopt;
-  return shape;
-}
+
+  std::size_t ReadSome(std::span<char> buffer) override {
+    try {
+      const std::size_t count = file_.Read(buffer);
+      shape_.Take(buffer.data(), count);
+      bytes_ += count;
+      return count;
+    } catch (const FileError&) {
+      throw IoError("");
+    }
+  }
+
+  void Close() {
+    try {
+      file_.Close();
+    } catch (const FileError&) {
+      throw IoError("");
+    }
+  }
+
+  const PlainShape& shape() const { return shape_; }
+  std::uint64_t bytes() const { return bytes_; }
+
+ private:
+  RegularFile file_;
+  PlainShape shape_;
+  std::uint64_t bytes_ = 0;
+};
 
 }  // namespace
 
@@ -256,14 +265,20 @@ Checker::Checker(const std::filesystem::path& file) : store_(std::make_unique<Di
 // The fast reading, kept when the file is nothing but its records with CR LF: then each line is
 // a record, and only the records' own bytes can hold a finding.
 bool Checker::ReadAsItsRecords(const std::filesystem::path& file) {
+  std::uint64_t bytes = 0;
+  bool recordBytes = false;
   try {
-    LoadDiseaseFile(*store_, file);
+    WatchedFile source(file);
+    LoadDiseaseStream(*store_, source);
+    source.Close();
+    if (!source.shape().plain()) return false;
+    bytes = source.bytes();
+    recordBytes = source.shape().recordBytes();
+  } catch (const IoError&) {
+    return false;
   } catch (const DataError&) {
     return false;
   }
-  std::uint64_t bytes = 0;
-  const std::optional<PlainShape> shape = ShapeOf(file, bytes);
-  if (!shape || !shape->plain()) return false;
   // Each line is its record and a CR LF, and the end marks fill the store after the last ";".
   const char* const cells = store_->cells().data();
   const auto* const last = static_cast<const char*>(::memrchr(cells, ';', kStoreCells));
@@ -273,7 +288,7 @@ bool Checker::ReadAsItsRecords(const std::filesystem::path& file) {
   lines_ = records_;
   carriageReturns_ = records_ > 0;
   if (records_ > kReach) pastTheReach_ = kReach + 1;
-  if (!shape->recordBytes()) return true;
+  if (!recordBytes) return true;
   const std::string_view records(cells, cells_);
   std::size_t record = 0;
   for (std::size_t first = 0; first < records.size(); ++record) {

@@ -2,7 +2,6 @@
 // opened there, and with --corriger writes a base the window reads from what a Linux editor saves.
 #include <unistd.h>  // STDOUT_FILENO
 
-#include <clocale>  // std::setlocale
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,10 +67,9 @@ int main(int argc, char* argv[]) {
   using namespace maladies::check;
   // Before any file is opened, so that none takes the number of a closed standard stream.
   maladies::OpenMissingStandardDescriptors();
-  // The locale's character set and its system messages are all the tool takes from it: the ten
-  // other categories, which it never uses, would cost a tenth of a run to load.
-  std::setlocale(LC_CTYPE, "");
-  std::setlocale(LC_MESSAGES, "");
+  // The locale's character set, and its messages when the system has one to tell, are all the
+  // tool takes of the user's locale: loading the ten other categories, which it never uses,
+  // would cost a tenth of a run.
   const Encoding encoding = LocaleEncoding();
   constexpr std::string_view kCorrect = "--corriger";
   std::optional<std::string> file;

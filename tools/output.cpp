@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <clocale>  // std::setlocale
 #include <cstring>  // std::strerror, std::strcmp
 #include <optional>
 
@@ -39,6 +40,7 @@ constexpr std::array<std::string_view, 128> kAsciiOfHighBytes = {
 }  // namespace
 
 Encoding LocaleEncoding() {
+  std::setlocale(LC_CTYPE, "");
   return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0 ? Encoding::Utf8 : Encoding::Ascii;
 }
 
@@ -79,6 +81,12 @@ void AppendEncoded(std::string& out, std::string_view utf8, Encoding encoding) {
   }
 }
 
+std::string_view SystemMessage(int error) {
+  static const bool messages = std::setlocale(LC_MESSAGES, "") != nullptr;
+  static_cast<void>(messages);
+  return std::strerror(error);
+}
+
 bool Output::Write() {
   // WriteAll's last call is the write that failed, so errno still tells why.
   const bool written = WriteAll(fd_, bytes_);
@@ -98,7 +106,7 @@ int Finish(Output& output, int status) {
   if (error != EPIPE) {
     ErrorLine(output.encoding())
         .Text("erreur d'écriture : ")
-        .Verbatim(std::strerror(error))
+        .Verbatim(SystemMessage(error))
         .Text("\n")
         .Write();
   }

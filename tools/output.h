@@ -21,8 +21,12 @@ inline constexpr int kFailureStatus = 2;   // a file it cannot read or write, an
 // UTF-8 in a locale that speaks it; in any other, ASCII, which every locale shows.
 enum class Encoding : std::uint8_t { Utf8, Ascii };
 
-// The encoding of the locale that setlocale(LC_ALL, "") has set.
+// Takes the character set of the user's locale, and tells its encoding.
 Encoding LocaleEncoding();
+
+// The system's message for an errno, in the user's locale; its messages are looked up only when
+// one is to be written, which few runs do.
+std::string_view SystemMessage(int error);
 
 // Appends Windows-1252 bytes as UTF-8 text: each character through the table, each byte the
 // conversion box would show by its code as that code ("#129"), so that no control character of
