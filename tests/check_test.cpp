@@ -79,29 +79,28 @@ struct Trap {
 void PrintTo(const Trap& value, std::ostream* out) { *out << value.name; }
 
 const std::string kAit = "ACCIDENT ISCHEMIQUE TRANSITOIRE - AIT;\r\n";
+const std::string kLineFeedsOnly =
+    "1: le fichier n'a que des sauts de ligne (LF), que la fenêtre ne prend pas pour des fins de "
+    "ligne : elle n'en charge que 1 enregistrement ; enregistrez-le avec des fins de ligne CR LF\n";
+const std::string kLineFeedAfter =
+    "1: saut de ligne (LF) seul après le « ; » : la fenêtre n'y voit pas de fin de ligne, et ce "
+    "qui suit n'est jamais lu ; mettez CR LF\n";
+constexpr std::string_view kEmptyBase =
+    " : la fenêtre en fait une base vide, où aucune recherche ne trouve rien\n";
 
 const Trap kTraps[] = {
     {"CleanBase", "1010GRIPPE;\r\n3030GRIPPE;\r\n2121ANGINE;\r\n", "", Summary(3, 2, 33)},
-    {"LineFeedsAlone", "1010GRIPPE;\n2121ANGINE;\n4252ARTHROSE;\n",
-     "1: le fichier n'a que des sauts de ligne (LF), que la fenêtre ne prend pas pour des fins de "
-     "ligne : elle n'en charge que 1 enregistrement ; enregistrez-le avec des fins de ligne CR "
-     "LF\n",
+    {"LineFeedsAlone", "1010GRIPPE;\n2121ANGINE;\n4252ARTHROSE;\n", kLineFeedsOnly,
      Summary(1, 1, 11)},
     // The line feed of a file saved with line feeds alone is not also one inside a name.
     {"LineFeedsAloneFirstLineWithoutSemicolon", "1010GRIPPE\n2121ANGINE;\n4252ARTHROSE;\n",
-     "1: le fichier n'a que des sauts de ligne (LF), que la fenêtre ne prend pas pour des fins de "
-     "ligne : elle n'en charge que 1 enregistrement ; enregistrez-le avec des fins de ligne CR "
-     "LF\n",
-     Summary(1, 1, 22)},
+     kLineFeedsOnly, Summary(1, 1, 22)},
     // What follows the line feed is the line feed's finding, not text after the ";".
-    {"LineFeedAfterTheSemicolon", "1010GRIPPE;\n2121ANGINE;\r\n4252ARTHROSE;\r\n",
-     "1: saut de ligne (LF) seul après le « ; » : la fenêtre n'y voit pas de fin de ligne, et ce "
-     "qui suit n'est jamais lu ; mettez CR LF\n",
+    {"LineFeedAfterTheSemicolon", "1010GRIPPE;\n2121ANGINE;\r\n4252ARTHROSE;\r\n", kLineFeedAfter,
      Summary(2, 2, 24)},
     {"TextThenLineFeedAfterTheSemicolon", "1010GRIPPE; note\n2121ANGINE;\r\n",
-     "1: saut de ligne (LF) seul après le « ; » : la fenêtre n'y voit pas de fin de ligne, et ce "
-     "qui suit n'est jamais lu ; mettez CR LF\n"
-     "1: du texte suit le « ; » (ici et sur 1 ligne en tout) : il n'est jamais lu\n",
+     kLineFeedAfter +
+         "1: du texte suit le « ; » (ici et sur 1 ligne en tout) : il n'est jamais lu\n",
      Summary(1, 1, 11)},
     {"CodeNotADigit", "1010GRIPPE;\r\n2X21ANGINE;\r\n4252ARTHROSE;\r\n",
      "2: le code du caractère 2" + std::string(kNotADigit), Summary(3, kStopsOnX, 35)},
@@ -195,13 +194,8 @@ const Trap kTraps[] = {
      "6501: la base dépasse ici les 650000 caractères qu'elle peut tenir : la fenêtre refuse tout "
      "le fichier\n",
      "", "Base trop grande : plus de 650000 caractères"_cp1252},
-    {"EmptyFile", "",
-     " le fichier est vide : la fenêtre en fait une base vide, où aucune recherche ne trouve "
-     "rien\n",
-     Summary(0, 0, 0)},
-    {"NoRecord", "\r\n\r\n",
-     " aucun enregistrement dans le fichier : la fenêtre en fait une base vide, où aucune "
-     "recherche ne trouve rien\n",
+    {"EmptyFile", "", " le fichier est vide" + std::string(kEmptyBase), Summary(0, 0, 0)},
+    {"NoRecord", "\r\n\r\n", " aucun enregistrement dans le fichier" + std::string(kEmptyBase),
      Summary(0, 0, 0)},
 };
 
