@@ -459,6 +459,18 @@ INSTANTIATE_TEST_SUITE_P(Outputs, EncodingTest, testing::ValuesIn(kEncodings),
                            return std::string(info.param.name);
                          });
 
+// A file name is the user's own bytes, in the locale's encoding already: written as typed.
+TEST_F(CheckTest, AFileNameIsWrittenAsTheUserTypedIt) {
+  Write("1010GRIPPE;\n");
+  const std::string name = "base-\xC3\xA9t\xC3\xA9.txt";
+  std::filesystem::rename(file_, directory_ / name);
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    CheckerRun run{{name}};
+    run.locale = locale;
+    EXPECT_TRUE(RunChecker(directory_, run).out.starts_with(name + ":1: le fichier")) << locale;
+  }
+}
+
 TEST_F(CheckTest, ErrorsAreInTheLocalesEncodingToo) {
   CheckerRun run{{"a", "b"}};
   EXPECT_TRUE(RunChecker(directory_, run)
@@ -485,11 +497,16 @@ TEST_P(FullOutputTest, EndsWithStatus2AndOneLine) {
   EXPECT_EQ(outcome.status, 2);
 }
 
+std::string CommandName(const testing::TestParamInfo<std::vector<std::string>>& info) {
+  return info.param.empty() ? "Check" : info.param[0].substr(2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, FullOutputTest,
                          testing::Values(std::vector<std::string>{},
                                          std::vector<std::string>{"--help"},
                                          std::vector<std::string>{"--version"},
-                                         std::vector<std::string>{"--corriger", "sortie.txt"}));
+                                         std::vector<std::string>{"--corriger", "sortie.txt"}),
+                         CommandName);
 
 // A reader that has all it wants (head -1) closes the pipe: the tool ends as any tool does, by
 // SIGPIPE, or on the failed write when SIGPIPE is ignored, and says nothing.
