@@ -4,7 +4,7 @@
 #include <emmintrin.h>  // the look at the file's bytes, sixteen at a time
 #endif
 
-#include <algorithm>  // std::stable_sort, std::all_of, std::find_if, std::upper_bound, std::min
+#include <algorithm>  // std::stable_sort, std::find_if, std::upper_bound, std::min
 #include <array>
 #include <bit>         // std::bit_ceil
 #include <cstring>     // std::memchr, std::memcpy, memrchr
@@ -88,16 +88,15 @@ bool HasHighByte(std::string_view text) {
   return (bits & 0x8080808080808080) != 0;
 }
 
-bool StartsWithCodes(std::string_view text) {
-  return text.size() >= kCodeCells &&
-         std::all_of(text.begin(), text.begin() + kCodeCells, IsCodeDigit);
-}
-
 bool CodesAreDigits(const char* codes) {
   for (std::size_t code = 0; code < kCodeCells; ++code) {
     if (!IsCodeDigit(codes[code])) return false;
   }
   return true;
+}
+
+bool StartsWithCodes(std::string_view text) {
+  return text.size() >= kCodeCells && CodesAreDigits(text.data());
 }
 
 // What the bytes of a file show, block after block, of whether it is nothing but records each
