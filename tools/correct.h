@@ -3,6 +3,8 @@
 // in UTF-8 becomes Windows-1252. Then the copy is checked as maladies-check SORTIE checks it.
 #pragma once
 
+#include <cstddef>  // std::size_t
+#include <cstdint>  // std::uint8_t
 #include <string>
 #include <string_view>
 #include <vector>
