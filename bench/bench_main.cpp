@@ -41,6 +41,9 @@ constexpr Figure kFigures[] = {
     {"5", "start-up of maladies / one-label window", "BM_StartUp/maladies",
      "BM_StartUp/label_window", 1.15, "x"},
     {"5", "peak RSS after load and count - one-label window", "BM_PeakMemory", "", 2.0, "MiB"},
+    {"6", "maladies-check, full store, short names / a process that only loads it",
+     "BM_Checker/maladies_check", "BM_Checker/load_only", 1.5, "x"},
+    {"6", "peak RSS of maladies-check - the load-only process", "BM_CheckerMemory", "", 1.0, "MiB"},
 };
 
 // Every repetition of every benchmark, in seconds per iteration, by repetition.
@@ -207,7 +210,7 @@ int main(int argc, char* argv[]) {
     // no round of the in-process figures would meet in use.
     benchmark::RunSpecifiedBenchmarks(&collector,
                                       "^BM_(Count|WriteOnce|Memcpy|Load|Read|Window|Core)");
-    benchmark::RunSpecifiedBenchmarks(&collector, "^BM_(StartUp|PeakMemory)");
+    benchmark::RunSpecifiedBenchmarks(&collector, "^BM_(StartUp|PeakMemory|Checker)");
   }
   benchmark::Shutdown();
   std::cerr << '\n';

@@ -13,16 +13,13 @@
 namespace maladies {
 namespace {
 
-// The message for a code that is not a digit. A byte that would be invisible in the box (a
-// control character such as the 0 of a store never loaded, DEL, or one of the bytes that
-// Windows-1252 leaves without a character) is shown by its code.
+// The message for a code that is not a digit; the 0 of a store never loaded is shown by its
+// code like any other invisible byte.
 [[noreturn]] void ThrowNotADigit(char cell) {
-  const auto byte = static_cast<unsigned char>(cell);
-  const bool invisible = byte < 0x20 || byte == 0x7F || IsUnassigned(cell);
   std::string message = "'";
-  if (invisible) {
+  if (IsShownByItsCode(cell)) {
     message += '#';
-    message += std::to_string(byte);
+    message += std::to_string(static_cast<unsigned char>(cell));
   } else {
     message += cell;
   }
@@ -34,10 +31,8 @@ constexpr FixedLines<32> kCodesDone = FixedLines<32>().Line("corps fait").Line("
 constexpr FixedLines<48> kNameDone =
     FixedLines<48>().Line("orthographe maladie faite").Line("impression");
 
-constexpr bool IsDigit(char cell) { return cell >= '0' && cell <= '9'; }
-
 std::int32_t DigitValue(char cell) {
-  if (!IsDigit(cell)) ThrowNotADigit(cell);
+  if (!IsCodeDigit(cell)) ThrowNotADigit(cell);
   return cell - '0';
 }
 
@@ -84,8 +79,8 @@ constexpr std::string_view kNumberPrefix = "maladie numero : ";
 const char* DigitCodes(const DiseaseStore& store, StorePosition cursor) {
   const std::size_t start = CellIndex(cursor);
   const char* const codes = store.cells().data() + start;
-  const bool digits = start + 4 <= kStoreCells && IsDigit(codes[0]) && IsDigit(codes[1]) &&
-                      IsDigit(codes[2]) && IsDigit(codes[3]);
+  const bool digits = start + 4 <= kStoreCells && IsCodeDigit(codes[0]) && IsCodeDigit(codes[1]) &&
+                      IsCodeDigit(codes[2]) && IsCodeDigit(codes[3]);
   return digits ? codes : nullptr;
 }
 
@@ -139,6 +134,11 @@ void SetEndOfData(DiseaseRecord& record) {
 }
 
 }  // namespace
+
+bool IsShownByItsCode(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  return value < 0x20 || value == 0x7F || IsUnassigned(byte);
+}
 
 void ScanToNextMatch(const DiseaseStore& store, const SearchCriteria& criteria, ScanState& scan,
                      Console& console) {

@@ -18,6 +18,13 @@ inline constexpr std::int32_t kScanReach = 6301;       // records examined in on
 inline constexpr std::int32_t kContinueLimit = 20000;  // recordNumber from which suivante rests
 inline constexpr std::size_t kNameReach = 200;
 
+// A code cell that the scan reads as a digit.
+constexpr bool IsCodeDigit(char cell) { return cell >= '0' && cell <= '9'; }
+
+// A byte that would be invisible in the conversion box (a control character, DEL, or one that
+// Windows-1252 leaves without a character): the box shows it by its code, as '#129'.
+bool IsShownByItsCode(char byte);
+
 // A decoded record; the name keeps its closing ";".
 struct DiseaseRecord {
   std::int32_t bodyPart = 0;

@@ -1,111 +1,47 @@
 // The checker as its users run it: the built maladies-check on one small file per trap, its
-// lines, its summary and its exit status.
+// lines, its summary and its exit status, in the locale's encoding, with its errors.
 #include <fcntl.h>  // open
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>  // openpty
 #include <signal.h>
-#include <sys/wait.h>  // waitpid
+#include <sys/stat.h>  // mkfifo
 #include <unistd.h>
 
-#include <chrono>
-#include <cstring>  // std::strlen
+#include <cerrno>
+#include <cstring>  // std::strerror
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/failure.h"
 #include "base/loader.h"
 #include "base/store.h"
 #include "base/windows1252.h"
+#include "expect_throw.h"
 #include "fixtures.h"
+#include "run_checker.h"
 
 namespace maladies {
 namespace {
 
-struct Outcome {
-  std::string out;
-  std::string err;
-  int status = -1;  // the exit status; -1 when killed
-};
+using testing_support::CheckerRun;
+using testing_support::Outcome;
+using testing_support::RunChecker;
 
-// Runs the checker in the folder with these arguments, its standard output on the descriptor
-// given (a pipe of ours when -1). Killed past 20 s, so a checker that hangs fails the test.
-Outcome RunChecker(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
-                   int output = -1, const char* locale = "C") {
-  int out_pipe[2];
-  int err_pipe[2];
-  EXPECT_EQ(::pipe(out_pipe), 0);
-  EXPECT_EQ(::pipe(err_pipe), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(127);
-    ::dup2(output >= 0 ? output : out_pipe[1], STDOUT_FILENO);
-    ::dup2(err_pipe[1], STDERR_FILENO);
-    ::setenv("LC_ALL", locale, 1);
-    std::vector<char*> argv{const_cast<char*>(MALADIES_CHECK)};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(MALADIES_CHECK, argv.data());
-    ::_exit(127);
-  }
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-  Outcome run;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  pollfd fds[] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* texts[] = {&run.out, &run.err};
-  int open = 2;
-  while (open > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || ::poll(fds, 2, static_cast<int>(left.count())) <= 0) {
-      ::kill(child, SIGKILL);
-      ADD_FAILURE() << "maladies-check still running after 20 s";
-      break;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t count = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (count > 0) {
-        texts[i]->append(buffer, static_cast<std::size_t>(count));
-      } else {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  for (const pollfd& fd : fds) {
-    if (fd.fd >= 0) ::close(fd.fd);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+constexpr std::string_view kLoads = "Initialisation du programme (une fois) : La base se charge\n";
+
+std::string Summary(int records, const std::string& diseases, int cells) {
+  return "Enregistrements : " + std::to_string(records) +
+         "\nMaladies (« Nombre maladies ») : " + diseases +
+         "\nCellules : " + std::to_string(cells) + " sur 650000\n" + std::string(kLoads);
 }
 
 std::string Summary(int records, int diseases, int cells) {
-  return "Enregistrements : " + std::to_string(records) +
-         "\nMaladies (\xAB Nombre maladies \xBB) : " + std::to_string(diseases) +
-         "\nCellules : " + std::to_string(cells) +
-         " sur 650000\nInitialisation du programme (une fois) : La base se charge\n";
-}
-
-// What the window's box shows when it refuses the file, asked of the loader itself.
-std::string Refusal(const std::filesystem::path& file) {
-  const auto store = std::make_unique<DiseaseStore>();
-  try {
-    LoadDiseaseFile(*store, file);
-  } catch (const DataError& error) {
-    return "Initialisation du programme (une fois) : " + WithFullStop(error.what()) + "\n";
-  }
-  return "(loaded)";
+  return Summary(records, std::to_string(diseases), cells);
 }
 
 std::string Records(int count, std::string_view record) {
@@ -114,127 +50,221 @@ std::string Records(int count, std::string_view record) {
   return file;
 }
 
-constexpr std::string_view kRefusedFile =
-    " : la fen\xEAtre refuse tout le fichier (la suite n'est pas v\xE9rifi\xE9"
-    "e)\n";
+std::string Utf8(std::string_view windows1252) {
+  std::string text;
+  AppendUtf8(text, windows1252);
+  return text;
+}
+
+constexpr std::string_view kRefused =
+    " : la fenêtre refuse tout le fichier (la suite n'est pas vérifiée)\n";
+constexpr std::string_view kNotADigit =
+    " n'est pas un chiffre : toute recherche qui atteint cette ligne s'arrête sur « 'X' n'est pas "
+    "une valeur entière correcte. »\n";
+const std::string kStopsOnX =
+    "« Nombre maladies » s'arrête sur « 'X' n'est pas une valeur entière correcte. »";
+constexpr std::string_view kLineRefused =
+    "Ligne 2 sans ';' dans ses 200 premiers caractères"_cp1252;
 
 struct Trap {
-  const char* what;
+  const char* name;
   std::string file;
   std::string findings;  // each line after "enr_mal_0.txt:"
-  std::string summary;   // empty: the window's refusal, asked of the loader
+  std::string summary;   // when the window loads the file
+  // When it refuses it: its box's message, which the loader must give (Windows-1252).
+  std::string_view refusal = {};
 };
 
+// Named in the test's output by its case, not by its bytes.
+void PrintTo(const Trap& value, std::ostream* out) { *out << value.name; }
+
+const std::string kAit = "ACCIDENT ISCHEMIQUE TRANSITOIRE - AIT;\r\n";
+const std::string kLineFeedsOnly =
+    "1: le fichier n'a que des sauts de ligne (LF), que la fenêtre ne prend pas pour des fins de "
+    "ligne : elle n'en charge que 1 enregistrement ; enregistrez-le avec des fins de ligne CR LF\n";
+const std::string kLineFeedAfter =
+    "1: saut de ligne (LF) seul après le « ; » : la fenêtre n'y voit pas de fin de ligne, et ce "
+    "qui suit n'est jamais lu ; mettez CR LF\n";
+constexpr std::string_view kEmptyBase =
+    " : la fenêtre en fait une base vide, où aucune recherche ne trouve rien\n";
+
 const Trap kTraps[] = {
-    {"a clean base", "1010GRIPPE;\r\n3030GRIPPE;\r\n2121ANGINE;\r\n", "", Summary(3, 2, 33)},
-    {"line feeds alone", "1010GRIPPE;\n2121ANGINE;\n4252ARTHROSE;\n",
-     "1: le fichier n'a que des sauts de ligne (LF), que la fen\xEAtre ne prend pas pour des fins "
-     "de ligne : elle n'en charge que 1 enregistrement ; enregistrez-le avec des fins de ligne CR "
-     "LF\n",
+    {"CleanBase", "1010GRIPPE;\r\n3030GRIPPE;\r\n2121ANGINE;\r\n", "", Summary(3, 2, 33)},
+    {"LineFeedsAlone", "1010GRIPPE;\n2121ANGINE;\n4252ARTHROSE;\n", kLineFeedsOnly,
      Summary(1, 1, 11)},
-    {"a line feed alone after the ;", "1010GRIPPE;\n2121ANGINE;\r\n4252ARTHROSE;\r\n",
-     "1: saut de ligne (LF) seul apr\xE8s le \xAB ; \xBB : la fen\xEAtre n'y voit pas de fin de "
-     "ligne, et ce qui suit n'est jamais lu ; mettez CR LF\n"
-     "1: du texte suit le \xAB ; \xBB (ici et sur 1 ligne en tout) : il n'est jamais lu\n",
+    // The line feed of a file saved with line feeds alone is not also one inside a name.
+    {"LineFeedsAloneFirstLineWithoutSemicolon", "1010GRIPPE\n2121ANGINE;\n4252ARTHROSE;\n",
+     kLineFeedsOnly, Summary(1, 1, 22)},
+    // What follows the line feed is the line feed's finding, not text after the ";".
+    {"LineFeedAfterTheSemicolon", "1010GRIPPE;\n2121ANGINE;\r\n4252ARTHROSE;\r\n", kLineFeedAfter,
      Summary(2, 2, 24)},
-    {"a code that is not a digit", "1010GRIPPE;\r\n2X21ANGINE;\r\n4252ARTHROSE;\r\n",
-     "2: le code du caract\xE8re 2 n'est pas un chiffre : toute recherche qui atteint cette ligne "
-     "s'arr\xEAte sur \xAB 'X' n'est pas une valeur enti\xE8re correcte. \xBB\n",
-     "Enregistrements : 3\nMaladies (\xAB Nombre maladies \xBB) : \xAB Nombre maladies \xBB "
-     "s'arr\xEAte sur \xAB 'X' n'est pas une valeur enti\xE8re correcte. \xBB\nCellules : 35 sur "
-     "650000\nInitialisation du programme (une fois) : La base se charge\n"},
-    {"a record too short for its codes", "1010GRIPPE;\r\n12;\r\n",
-     "2: le code du caract\xE8re 3 n'est pas un chiffre : toute recherche qui atteint cette ligne "
-     "s'arr\xEAte sur \xAB ';' n'est pas une valeur enti\xE8re correcte. \xBB\n",
-     "Enregistrements : 2\nMaladies (\xAB Nombre maladies \xBB) : \xAB Nombre maladies \xBB "
-     "s'arr\xEAte sur \xAB ';' n'est pas une valeur enti\xE8re correcte. \xBB\nCellules : 14 sur "
-     "650000\nInitialisation du programme (une fois) : La base se charge\n"},
-    {"digits without a sentence", "1010GRIPPE;\r\n7303ANGINE;\r\n",
-     "2: le chiffre 7 (partie du corps, caract\xE8re 1) n'a pas de phrase dans le rapport\n"
-     "2: le chiffre 3 (type de lien, caract\xE8re 2) n'a pas de phrase dans le rapport\n"
-     "2: le chiffre 0 (syst\xE8me, caract\xE8re 3) n'a pas de phrase dans le rapport\n"
-     "2: le chiffre 3 (diagnostic, caract\xE8re 4) n'a pas de phrase dans le rapport\n",
+    {"TextThenLineFeedAfterTheSemicolon", "1010GRIPPE; note\n2121ANGINE;\r\n",
+     kLineFeedAfter +
+         "1: du texte suit le « ; » (ici et sur 1 ligne en tout) : il n'est jamais lu\n",
+     Summary(1, 1, 11)},
+    {"CodeNotADigit", "1010GRIPPE;\r\n2X21ANGINE;\r\n4252ARTHROSE;\r\n",
+     "2: le code du caractère 2" + std::string(kNotADigit), Summary(3, kStopsOnX, 35)},
+    {"RecordTooShortForItsCodes", "1010GRIPPE;\r\n12;\r\n",
+     "2: le code du caractère 3 n'est pas un chiffre : toute recherche qui atteint cette ligne "
+     "s'arrête sur « ';' n'est pas une valeur entière correcte. »\n",
+     Summary(2, "« Nombre maladies » s'arrête sur « ';' n'est pas une valeur entière correcte. »",
+             14)},
+    // A line with a bad code is still a line of its disease (lines 3 to 6 all carry it).
+    {"BadCodeInsideItsDisease",
+     "1010GRIPPE;\r\n2121ANGINE;\r\n1210" + kAit + "1220" + kAit + "12X0" + kAit + "3210" + kAit,
+     "5: le code du caractère 3" + std::string(kNotADigit), Summary(6, kStopsOnX, 190)},
+    {"DigitsWithoutSentence", "1010GRIPPE;\r\n7303ANGINE;\r\n",
+     "2: le chiffre 7 (partie du corps, caractère 1) n'a pas de phrase dans le rapport\n"
+     "2: le chiffre 3 (type de lien, caractère 2) n'a pas de phrase dans le rapport\n"
+     "2: le chiffre 0 (système, caractère 3) n'a pas de phrase dans le rapport\n"
+     "2: le chiffre 3 (diagnostic, caractère 4) n'a pas de phrase dans le rapport\n",
      Summary(2, 2, 22)},
-    {"a body-part code 0", "1010GRIPPE;\r\n0121ANGINE;\r\n4252ARTHROSE;\r\n",
-     "2: partie du corps 0 : \xAB Nombre d'actions maladies \xBB et \xAB Nombre maladies \xBB "
-     "s'arr\xEAtent \xE0 cette ligne comme \xE0 la fin des donn\xE9"
-     "es\n",
+    {"BodyPartZero", "1010GRIPPE;\r\n0121ANGINE;\r\n4252ARTHROSE;\r\n",
+     "2: partie du corps 0 : « Nombre d'actions maladies » et « Nombre maladies » s'arrêtent à "
+     "cette ligne comme à la fin des données\n",
      Summary(3, 1, 35)},
-    {"a record that starts with 0xA7",
+    {"RecordStartingWithA7",
      "1010GRIPPE;\r\n\xA7"
      "121ANGINE;\r\n4252ARTHROSE;\r\n3111ASTHME;\r\n",
-     "2: l'enregistrement commence par l'octet 0xA7 (\xA7) : la recherche y voit la fin des "
-     "donn\xE9"
-     "es et n'atteint jamais 2 enregistrements qui suivent\n",
+     "2: l'enregistrement commence par l'octet 0xA7 (§) : la recherche y voit la fin des données "
+     "et n'atteint jamais 2 enregistrements qui suivent\n",
      Summary(4, 1, 46)},
-    {"0x1A before the end",
+    // The records past the 6301st are hidden by the search's reach, not by the 0xA7.
+    {"RecordStartingWithA7NearTheReach",
+     Records(6299, "1010A;") +
+         "\xA7"
+         "010B;\r\n" +
+         Records(4, "1010C;"),
+     "6300: l'enregistrement commence par l'octet 0xA7 (§) : la recherche y voit la fin des "
+     "données et n'atteint jamais 1 enregistrement qui suit\n"
+     "6302: enregistrement 6302 : une recherche n'examine que les 6301 premiers ; celui-ci et les "
+     "2 suivants ne sont jamais atteints\n",
+     Summary(6304, 1, 6304 * 6)},
+    {"EndOfFileByteBeforeTheEnd",
      "1010GRIPPE;\r\n\x1A"
      "2121ANGINE;\r\n",
      "2: l'octet 0x1A (Ctrl-Z) termine le fichier : les 13 octets qui suivent ne sont jamais "
      "lus\n",
      Summary(1, 1, 11)},
-    {"0x1A as the last byte", "1010GRIPPE;\r\n\x1A", "", Summary(1, 1, 11)},
-    {"a line feed inside a name", "1010GRI\nPPE;\r\n",
-     "1: saut de ligne (LF) seul dans le nom, au caract\xE8re 8 : le nom s'imprime sur deux "
-     "lignes de la console\n",
+    {"EndOfFileByteLast", "1010GRIPPE;\r\n\x1A", "", Summary(1, 1, 11)},
+    // A file cut at its first byte has no record, and the cut says why.
+    {"EndOfFileByteFirst",
+     "\x1A"
+     "1010GRIPPE;\r\n",
+     "1: l'octet 0x1A (Ctrl-Z) termine le fichier : les 13 octets qui suivent ne sont jamais "
+     "lus\n",
+     Summary(0, 0, 0)},
+    {"LineFeedInsideAName", "1010GRI\nPPE;\r\n",
+     "1: saut de ligne (LF) seul dans le nom, au caractère 8 : le nom s'imprime sur deux lignes "
+     "de la console\n",
      Summary(1, 1, 12)},
-    {"a disease whose lines are apart", "1010GRIPPE;\r\n2121ANGINE;\r\n3030GRIPPE;\r\n",
-     "3: \xAB GRIPPE \xBB revient apr\xE8s une autre maladie (d\xE9j\xE0 \xE0 la ligne 1) : \xAB "
-     "Nombre maladies \xBB le compte deux fois\n",
+    {"DiseaseWhoseLinesAreApart", "1010GRIPPE;\r\n2121ANGINE;\r\n3030GRIPPE;\r\n",
+     "3: « GRIPPE » revient après une autre maladie (déjà à la ligne 1) : « Nombre maladies » le "
+     "compte deux fois\n",
      Summary(3, 3, 33)},
-    {"a line of blanks", "1010GRIPPE;\r\n   \r\n2121ANGINE;\r\n",
-     "2: ligne de blancs" + std::string(kRefusedFile), ""},
-    {"a name past the 200th character", "1010GRIPPE;\r\n1010" + std::string(300, 'N') + ";\r\n",
-     "2: aucun \xAB ; \xBB dans les 200 premiers caract\xE8res : le nom est trop long" +
-         std::string(kRefusedFile),
-     ""},
-    {"a long line that is no record", "1010GRIPPE;\r\n" + std::string(300, '\0'),
-     "2: aucun \xAB ; \xBB dans les 200 premiers caract\xE8res" + std::string(kRefusedFile), ""},
-    {"a line without ;", "1010GRIPPE;\r\n2121ANGINE\r\n",
-     "2: aucun \xAB ; \xBB sur la ligne" + std::string(kRefusedFile), ""},
-    {"a byte Windows-1252 leaves undefined", "1010GRI\x81PE;\r\n",
-     "1: octet 0x81 au caract\xE8re 8 : Windows-1252 ne lui donne aucun caract\xE8re\n",
+    {"LineOfBlanks", "1010GRIPPE;\r\n   \r\n2121ANGINE;\r\n",
+     "2: ligne de blancs" + std::string(kRefused), "", kLineRefused},
+    {"LineOfTabs", "1010GRIPPE;\r\n\t\t\r\n2121ANGINE;\r\n",
+     "2: ligne de blancs" + std::string(kRefused), "", kLineRefused},
+    {"NamePastThe200thCharacter", "1010GRIPPE;\r\n1010" + std::string(300, 'N') + ";\r\n",
+     "2: aucun « ; » dans les 200 premiers caractères : le nom est trop long" +
+         std::string(kRefused),
+     "", kLineRefused},
+    {"LongLineThatIsNoRecord", "1010GRIPPE;\r\n" + std::string(300, '\0'),
+     "2: aucun « ; » dans les 200 premiers caractères" + std::string(kRefused), "", kLineRefused},
+    {"LineWithoutSemicolon", "1010GRIPPE;\r\n2121ANGINE\r\n",
+     "2: aucun « ; » sur la ligne" + std::string(kRefused), "", kLineRefused},
+    {"UndefinedByte", "1010GRI\x81PE;\r\n",
+     "1: octet 0x81 au caractère 8 : Windows-1252 ne lui donne aucun caractère\n",
      Summary(1, 1, 11)},
-    {"text after the ;", "1010GRIPPE; note\r\n2121ANGINE;\r\n4252ARTHROSE;x\r\n",
-     "1: du texte suit le \xAB ; \xBB (ici et sur 2 lignes en tout) : il n'est jamais lu\n",
+    {"TextAfterTheSemicolon", "1010GRIPPE; note\r\n2121ANGINE;\r\n4252ARTHROSE;x\r\n",
+     "1: du texte suit le « ; » (ici et sur 2 lignes en tout) : il n'est jamais lu\n",
      Summary(3, 3, 35)},
-    {"records past the 6301st", Records(6303, "1010A;"),
+    {"ExactlyTheSearchsReach", Records(6301, "1010A;"), "", Summary(6301, 1, 6301 * 6)},
+    {"RecordsPastTheSearchsReach", Records(6303, "1010A;"),
      "6302: enregistrement 6302 : une recherche n'examine que les 6301 premiers ; celui-ci et le "
      "suivant ne sont jamais atteints\n",
      Summary(6303, 1, 6303 * 6)},
-    {"a base over the 650,000 cells", Records(6500, "1010" + std::string(95, 'A') + ";") + "1;\r\n",
+    // Empty lines count as lines, and are no record the store has no room for.
+    {"EmptyLinesBeforeAFault", "1010GRIPPE;\r\n\r\n\r\n2X21ANGINE;\r\n",
+     "4: le code du caractère 2" + std::string(kNotADigit), Summary(2, kStopsOnX, 22)},
+    {"BaseOverTheStore", Records(6500, "1010" + std::string(95, 'A') + ";") + "1;\r\n",
      "6302: enregistrement 6302 : une recherche n'examine que les 6301 premiers ; celui-ci et les "
      "198 suivants ne sont jamais atteints\n"
-     "6501: la base d\xE9passe ici les 650000 caract\xE8res qu'elle peut tenir : la fen\xEAtre "
-     "refuse tout le fichier\n",
-     ""},
+     "6501: la base dépasse ici les 650000 caractères qu'elle peut tenir : la fenêtre refuse tout "
+     "le fichier\n",
+     "", "Base trop grande : plus de 650000 caractères"_cp1252},
+    {"EmptyFile", "", " le fichier est vide" + std::string(kEmptyBase), Summary(0, 0, 0)},
+    {"NoRecord", "\r\n\r\n", " aucun enregistrement dans le fichier" + std::string(kEmptyBase),
+     Summary(0, 0, 0)},
 };
+
+std::string TrapName(const testing::TestParamInfo<Trap>& info) { return info.param.name; }
 
 class CheckTest : public testing_support::DataFileTest {};
 
-TEST_F(CheckTest, ReportsEachTrapOnItsLineThenTheSummary) {
-  for (const Trap& trap : kTraps) {
-    Write(trap.file);
-    const Outcome run = RunChecker(directory_, {});
+class TrapTest : public CheckTest, public testing::WithParamInterface<Trap> {
+ protected:
+  // What the checker writes for the trap: its findings on their lines, then its summary, or the
+  // window's refusal, which the loader itself must give.
+  std::string Expected() {
+    const Trap& trap = GetParam();
     std::string expected;
     for (std::size_t start = 0; start < trap.findings.size();) {
       const std::size_t end = trap.findings.find('\n', start) + 1;
       expected += "enr_mal_0.txt:" + trap.findings.substr(start, end - start);
       start = end;
     }
-    expected += trap.summary.empty() ? Refusal(file_) : trap.summary;
-    EXPECT_EQ(run.out, expected) << trap.what;
-    EXPECT_EQ(run.err, "") << trap.what;
-    EXPECT_EQ(run.status, trap.findings.empty() ? 0 : 1) << trap.what;
+    if (trap.refusal.empty()) return expected + trap.summary;
+    const auto store = std::make_unique<DiseaseStore>();
+    EXPECT_THROW_MSG(LoadDiseaseFile(*store, file_), DataError, std::string(trap.refusal));
+    return expected +
+           "Initialisation du programme (une fois) : " + Utf8(WithFullStop(trap.refusal)) + "\n";
   }
+
+  void ExpectTheTrap() {
+    const Outcome run = RunChecker(directory_);
+    EXPECT_EQ(run.out, Expected());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, GetParam().findings.empty() ? 0 : 1);
+  }
+};
+
+TEST_P(TrapTest, GivesExactlyItsFindingsThenTheSummary) {
+  Write(GetParam().file);
+  ExpectTheTrap();
 }
+
+INSTANTIATE_TEST_SUITE_P(Traps, TrapTest, testing::ValuesIn(kTraps), TrapName);
+
+// A file that is nothing but records with CR LF is read in one pass, any other line by line: an
+// empty line at the end sends a trap through the other reading, which must find the same.
+class TrapWithAnEmptyLastLineTest : public TrapTest {};
+
+TEST_P(TrapWithAnEmptyLastLineTest, GivesTheSameFindings) {
+  Write(GetParam().file + "\r\n");
+  ExpectTheTrap();
+}
+
+std::vector<Trap> TrapsEndingWithCrLf() {
+  std::vector<Trap> traps;
+  for (const Trap& trap : kTraps) {
+    // Past a 0x1A, the empty line would be bytes that are never read.
+    if (trap.file.ends_with("\r\n") && trap.file.find('\x1A') == std::string::npos) {
+      traps.push_back(trap);
+    }
+  }
+  return traps;
+}
+
+INSTANTIATE_TEST_SUITE_P(Traps, TrapWithAnEmptyLastLineTest,
+                         testing::ValuesIn(TrapsEndingWithCrLf()), TrapName);
 
 TEST_F(CheckTest, TheShippedBaseChecksClean) {
   const Outcome run = RunChecker(directory_, {SHIPPED_BASE});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out.find(std::string(SHIPPED_BASE) + ":"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Initialisation du programme (une fois) : La base se charge\n"),
-            std::string::npos);
+  EXPECT_TRUE(run.out.ends_with(kLoads)) << run.out;
 }
 
 // The README shows a run on the shipped base: it must be the run the tool gives today.
@@ -250,80 +280,258 @@ TEST_F(CheckTest, TheReadmeShowsTheRunOnTheShippedBase) {
     shown += text.substr(line + 4, end - line - 4);
     line = end;
   }
-  std::string output;
-  AppendUtf8(output, RunChecker(directory_, {SHIPPED_BASE}).out);
-  EXPECT_EQ(shown, output);
+  EXPECT_EQ(shown, RunChecker(directory_, {SHIPPED_BASE}).out);
 }
 
-TEST_F(CheckTest, AFileThatCannotBeReadGivesTheWindowsMessage) {
-  Outcome run = RunChecker(directory_, {});
+struct Unreadable {
+  const char* name;
+  void (*make)(const std::filesystem::path& file);
+  std::string err;  // after "maladies-check: enr_mal_0.txt: "
+  std::string box;  // what the window's box says
+};
+
+// Named in the test's output by its case, not by its bytes.
+void PrintTo(const Unreadable& value, std::ostream* out) { *out << value.name; }
+
+const Unreadable kUnreadable[] = {
+    {"Missing", [](const std::filesystem::path&) {}, "Fichier introuvable.\n",
+     "Fichier introuvable."},
+    {"Folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
+     "c'est un dossier, pas un fichier\n", "Accès au fichier refusé."},
+    {"Fifo", [](const std::filesystem::path& file) { ::mkfifo(file.c_str(), 0600); },
+     "ce n'est pas un fichier ordinaire\n", "Accès au fichier refusé."},
+};
+
+class UnreadableTest : public CheckTest, public testing::WithParamInterface<Unreadable> {};
+
+TEST_P(UnreadableTest, SaysWhatItIsAndWhatTheWindowsBoxSays) {
+  GetParam().make(file_);
+  const Outcome run = RunChecker(directory_);
+  EXPECT_EQ(run.err, "maladies-check: enr_mal_0.txt: " + GetParam().err);
+  EXPECT_EQ(run.out, "Initialisation du programme (une fois) : " + GetParam().box + "\n");
+  EXPECT_EQ(run.status, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableTest, testing::ValuesIn(kUnreadable),
+                         [](const testing::TestParamInfo<Unreadable>& info) {
+                           return std::string(info.param.name);
+                         });
+
+constexpr std::string_view kUsage =
+    "Utilisation : maladies-check [--corriger SORTIE] [FICHIER]\n"
+    "Essayez « maladies-check --help » pour en savoir plus.\n";
+
+struct UsageError {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string problem;  // the first line, after "maladies-check: "
+};
+
+// Named in the test's output by its case, not by its bytes.
+void PrintTo(const UsageError& value, std::ostream* out) { *out << value.name; }
+
+const UsageError kUsageErrors[] = {
+    {"UnknownOption", {"-x"}, "option inconnue : -x"},
+    {"TwoFiles", {"a", "b"}, "un seul fichier à la fois"},
+    {"CorrectWithoutOutput", {"--corriger"}, "--corriger demande le nom du fichier à écrire"},
+    {"CorrectWithAnEmptyOutput", {"--corriger="}, "--corriger demande le nom du fichier à écrire"},
+    {"CorrectTwice", {"--corriger", "a", "--corriger=b"}, "--corriger ne se donne qu'une fois"},
+};
+
+class UsageErrorTest : public CheckTest, public testing::WithParamInterface<UsageError> {};
+
+TEST_P(UsageErrorTest, NamesTheProblemThenTheUsage) {
+  const Outcome run = RunChecker(directory_, GetParam().arguments);
+  EXPECT_EQ(run.err, "maladies-check: " + GetParam().problem + "\n" + std::string(kUsage));
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "enr_mal_0.txt: Fichier introuvable.\n");
-  EXPECT_EQ(run.status, 2);
-  std::filesystem::create_directory(file_);
-  run = RunChecker(directory_, {"enr_mal_0.txt"});
-  EXPECT_EQ(run.err, "enr_mal_0.txt: Acc\xE8s au fichier refus\xE9.\n");
   EXPECT_EQ(run.status, 2);
 }
 
-TEST_F(CheckTest, UsageErrorsHelpAndVersion) {
-  for (const std::vector<std::string>& wrong :
-       {std::vector<std::string>{"-x"}, std::vector<std::string>{"a", "b"}}) {
-    const Outcome run = RunChecker(directory_, wrong);
-    EXPECT_EQ(run.status, 2) << wrong[0];
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("Usage : maladies-check [FICHIER]"), std::string::npos);
-  }
+INSTANTIATE_TEST_SUITE_P(CommandLines, UsageErrorTest, testing::ValuesIn(kUsageErrors),
+                         [](const testing::TestParamInfo<UsageError>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(CheckTest, HelpAndVersion) {
   Outcome run = RunChecker(directory_, {"--version"});
   EXPECT_EQ(run.out, "maladies-check " MALADIES_VERSION "\n");
   EXPECT_EQ(run.status, 0);
   run = RunChecker(directory_, {"--help"});
-  EXPECT_TRUE(run.out.starts_with("Usage : maladies-check [FICHIER]\n")) << run.out;
+  EXPECT_TRUE(run.out.starts_with("Utilisation : maladies-check [--corriger SORTIE] [FICHIER]\n"))
+      << run.out;
+  EXPECT_NE(run.out.find("\n  maladies-check --corriger enr_mal_0.txt enr_mal_0.txt\n"),
+            std::string::npos)
+      << run.out;
   EXPECT_EQ(run.status, 0);
-  // A file whose name starts with "-" is reached after "--".
+}
+
+TEST_F(CheckTest, AFileWhoseNameStartsWithADashComesAfterTwoDashes) {
   Write("1010GRIPPE;\r\n");
   std::filesystem::rename(file_, directory_ / "-base");
-  run = RunChecker(directory_, {"--", "-base"});
+  const Outcome run = RunChecker(directory_, {"--", "-base"});
   EXPECT_EQ(run.out, Summary(1, 1, 11));
   EXPECT_EQ(run.status, 0);
 }
 
-// On a terminal whose locale speaks UTF-8, the Windows-1252 texts and names are converted; in
-// any other case they go out as they are. The file name is the terminal's own, never converted.
-TEST_F(CheckTest, WritesUtf8ToAUtf8TerminalOnly) {
-  Write("1010GRI\xC9PE;\r\n2121ANGINE;\r\n1010GRI\xC9PE;\r\n");
-  const std::string name = "base-\xC3\xA9t\xC3\xA9.txt";  // UTF-8, as typed
-  std::filesystem::rename(file_, directory_ / name);
-  const std::string finding =
-      ":3: \xAB GRI\xC9PE \xBB revient apr\xE8s une autre maladie (d\xE9j\xE0 \xE0 la ligne 1) : "
-      "\xAB Nombre maladies \xBB le compte deux fois\n";
-  std::string utf8;
-  AppendUtf8(utf8, finding);
-  ASSERT_NE(utf8, finding);
+// Whatever the output is, a terminal, a pipe or a file, it is in the locale's encoding: UTF-8,
+// or ASCII in any other locale. The base's bytes are turned into text through the table, and a
+// byte the conversion box shows by its code is shown so, never sent to the terminal as it is.
+struct Encoded {
+  const char* name;
+  const char* locale;
+  enum class To { Pipe, File, Terminal } to;
+  std::string out;
+};
 
-  EXPECT_TRUE(RunChecker(directory_, {name}, -1, "C.UTF-8").out.starts_with(name + finding));
-  for (const char* locale : {"C.UTF-8", "C"}) {
-    int master = -1;
-    int slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    const Outcome run = RunChecker(directory_, {name}, slave, locale);
-    ::close(slave);
-    std::string shown;
-    char buffer[4096];
-    for (ssize_t count; (count = ::read(master, buffer, sizeof buffer)) > 0;) {
-      shown.append(buffer, static_cast<std::size_t>(count));
+// Named in the test's output by its case, not by its bytes.
+void PrintTo(const Encoded& value, std::ostream* out) { *out << value.name; }
+
+const std::string kUtf8Out =
+    "enr_mal_0.txt:3: « GRIÉPE#27 » revient après une autre maladie (déjà à la ligne 1) : « Nombre "
+    "maladies » le compte deux fois\n" +
+    Summary(3, 3, 35);
+const std::string kAsciiOut =
+    "enr_mal_0.txt:3: \" GRIEPE#27 \" revient apres une autre maladie (deja a la ligne 1) : \" "
+    "Nombre maladies \" le compte deux fois\n"
+    "Enregistrements : 3\nMaladies (\" Nombre maladies \") : 3\nCellules : 35 sur 650000\n" +
+    std::string(kLoads);
+
+const Encoded kEncodings[] = {
+    {"Utf8Pipe", "C.UTF-8", Encoded::To::Pipe, kUtf8Out},
+    {"Utf8File", "C.UTF-8", Encoded::To::File, kUtf8Out},
+    {"Utf8Terminal", "C.UTF-8", Encoded::To::Terminal, kUtf8Out},
+    {"CPipe", "C", Encoded::To::Pipe, kAsciiOut},
+    {"CFile", "C", Encoded::To::File, kAsciiOut},
+    {"CTerminal", "C", Encoded::To::Terminal, kAsciiOut},
+};
+
+class EncodingTest : public CheckTest, public testing::WithParamInterface<Encoded> {
+ protected:
+  // What the run wrote on its standard output, wherever that was.
+  std::string Written(const CheckerRun& given) {
+    CheckerRun run = given;
+    run.locale = GetParam().locale;
+    switch (GetParam().to) {
+      case Encoded::To::Pipe:
+        return RunChecker(directory_, run).out;
+      case Encoded::To::File: {
+        const std::filesystem::path output = directory_ / "sortie";
+        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        run.output = fd;
+        RunChecker(directory_, run);
+        ::close(fd);
+        std::ifstream file(output, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+      }
+      case Encoded::To::Terminal: {
+        int master = -1;
+        int slave = -1;
+        EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        run.output = slave;
+        RunChecker(directory_, run);
+        ::close(slave);
+        std::string shown;
+        char buffer[4096];
+        for (ssize_t count; (count = ::read(master, buffer, sizeof buffer)) > 0;) {
+          shown.append(buffer, static_cast<std::size_t>(count));
+        }
+        ::close(master);
+        // The terminal turns each line feed into CR LF.
+        std::erase(shown, '\r');
+        return shown;
+      }
     }
-    ::close(master);
-    // The terminal turns each line feed into CR LF.
-    std::string lines;
-    for (const char byte : shown) {
-      if (byte != '\r') lines.push_back(byte);
-    }
-    EXPECT_TRUE(lines.starts_with(name + (std::string(locale) == "C" ? finding : utf8)))
-        << locale << ": " << lines;
-    EXPECT_EQ(run.status, 1);
+    return {};
+  }
+};
+
+TEST_P(EncodingTest, WritesTheLocalesEncoding) {
+  Write("1010GRI\xC9PE\x1B;\r\n2121ANGINE;\r\n1010GRI\xC9PE\x1B;\r\n");
+  const std::string out = Written(CheckerRun{});
+  EXPECT_EQ(out, GetParam().out);
+  if (std::string_view(GetParam().locale) == "C") {
+    for (const char byte : out) EXPECT_LT(static_cast<unsigned char>(byte), 0x80) << out;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Outputs, EncodingTest, testing::ValuesIn(kEncodings),
+                         [](const testing::TestParamInfo<Encoded>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A file name is the user's own bytes, in the locale's encoding already: written as typed.
+TEST_F(CheckTest, AFileNameIsWrittenAsTheUserTypedIt) {
+  Write("1010GRIPPE;\n");
+  const std::string name = "base-\xC3\xA9t\xC3\xA9.txt";
+  std::filesystem::rename(file_, directory_ / name);
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    CheckerRun run{{name}};
+    run.locale = locale;
+    EXPECT_TRUE(RunChecker(directory_, run).out.starts_with(name + ":1: le fichier")) << locale;
+  }
+}
+
+TEST_F(CheckTest, ErrorsAreInTheLocalesEncodingToo) {
+  CheckerRun run{{"a", "b"}};
+  EXPECT_TRUE(RunChecker(directory_, run)
+                  .err.starts_with("maladies-check: un seul fichier à la fois\nUtilisation : "));
+  run.locale = "C";
+  EXPECT_TRUE(RunChecker(directory_, run)
+                  .err.starts_with("maladies-check: un seul fichier a la fois\nUtilisation : "));
+}
+
+// A write that fails is the tool's failure, said once, as GNU tools say it.
+class FullOutputTest : public CheckTest,
+                       public testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(FullOutputTest, EndsWithStatus2AndOneLine) {
+  Write("1010GRIPPE;\n");  // a finding, and something to correct
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  CheckerRun run{GetParam()};
+  run.output = full;
+  const Outcome outcome = RunChecker(directory_, run);
+  ::close(full);
+  EXPECT_EQ(outcome.err,
+            "maladies-check: erreur d'écriture : " + std::string(std::strerror(ENOSPC)) + "\n");
+  EXPECT_EQ(outcome.status, 2);
+}
+
+std::string CommandName(const testing::TestParamInfo<std::vector<std::string>>& info) {
+  return info.param.empty() ? "Check" : info.param[0].substr(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FullOutputTest,
+                         testing::Values(std::vector<std::string>{},
+                                         std::vector<std::string>{"--help"},
+                                         std::vector<std::string>{"--version"},
+                                         std::vector<std::string>{"--corriger", "sortie.txt"}),
+                         CommandName);
+
+// A reader that has all it wants (head -1) closes the pipe: the tool ends as any tool does, by
+// SIGPIPE, or on the failed write when SIGPIPE is ignored, and says nothing.
+class ClosedPipeTest : public CheckTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ClosedPipeTest, EndsTheToolWithoutAWord) {
+  // Four findings a record: far more than a pipe holds before its reader takes any.
+  Write(Records(6301, "7303A;"));
+  CheckerRun run;
+  run.firstLineOnly = true;
+  if (GetParam()) run.inChild = [] { ::signal(SIGPIPE, SIG_IGN); };
+  const Outcome outcome = RunChecker(directory_, run);
+  EXPECT_EQ(outcome.err, "");
+  if (GetParam()) {
+    EXPECT_EQ(outcome.status, 2);
+  } else {
+    EXPECT_EQ(outcome.signal, SIGPIPE);
+  }
+  EXPECT_TRUE(outcome.out.starts_with("enr_mal_0.txt:1: le chiffre 7")) << outcome.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ClosedPipeTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "SigpipeIgnored" : "SigpipeDefault");
+                         });
 
 }  // namespace
 }  // namespace maladies

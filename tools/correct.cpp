@@ -1,0 +1,141 @@
+#include "tools/correct.h"
+
+#include <unistd.h>  // STDOUT_FILENO
+
+#include <algorithm>  // std::any_of
+#include <cstdio>     // std::snprintf
+#include <optional>
+
+#include "base/windows1252.h"
+#include "tools/files.h"
+#include "tools/summary.h"
+#include "tools/utf8.h"
+
+namespace maladies::check {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsUtf8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::optional<CodePoint> point = DecodeUtf8(bytes, at);
+    if (!point) return false;
+    at += point->size;
+  }
+  return true;
+}
+
+// A character the terminal would not show, or would use to move or reorder what it shows: named
+// only by its code.
+bool IsInvisible(char32_t code) {
+  return code < 0xA0 || (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
+         (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF || (code >= 0xFFF9 && code <= 0xFFFB);
+}
+
+std::string Lacking(std::size_t column, std::string_view character, char32_t code) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+  const std::string shown =
+      IsInvisible(code) ? std::string(name) : "« " + std::string(character) + " » (" + name + ")";
+  return "caractère " + std::to_string(column) + ", " + shown +
+         " : Windows-1252 n'a pas ce caractère";
+}
+
+std::string_view SourceText(const Correction& correction) {
+  switch (correction.source) {
+    case Source::Ascii:
+      return ", en ASCII : rien à convertir";
+    case Source::Utf8:
+      return correction.byteOrderMark
+                 ? ", en UTF-8 : converti en Windows-1252, sans sa marque d'ordre des octets (BOM)"
+                 : ", en UTF-8 : converti en Windows-1252";
+    case Source::Windows1252:
+      break;
+  }
+  return ", en Windows-1252 (ce n'est pas de l'UTF-8 valide) : gardé tel quel";
+}
+
+std::string LineEndsLine(std::size_t changed) {
+  if (changed == 0) return "Fins de ligne : aucune à changer\n";
+  return "Fins de ligne : " + std::to_string(changed) +
+         (changed == 1 ? " mise en CR LF\n" : " mises en CR LF\n");
+}
+
+int Fail(Encoding encoding, const std::string& name, const FileError& error) {
+  Output line = ErrorLine(encoding);
+  line.Verbatim(name).Text(": ").Text(error.what());
+  if (error.error() != 0) {
+    if (*error.what() != '\0') line.Text(" : ");
+    line.Verbatim(SystemMessage(error.error()));
+  }
+  line.Text("\n").Write();
+  return kFailureStatus;
+}
+
+}  // namespace
+
+Correction Correct(std::string_view file) {
+  Correction correction;
+  const bool high = std::any_of(file.begin(), file.end(), [](char byte) { return byte & 0x80; });
+  correction.source = !high ? Source::Ascii : IsUtf8(file) ? Source::Utf8 : Source::Windows1252;
+  const bool fromUtf8 = correction.source == Source::Utf8;
+  if (fromUtf8 && file.starts_with(kByteOrderMark)) {
+    file.remove_prefix(kByteOrderMark.size());
+    correction.byteOrderMark = true;
+  }
+  std::string& out = correction.bytes;
+  out.reserve(file.size() + file.size() / 16);
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t at = 0; at < file.size(); ++column) {
+    const char byte = file[at];
+    if (byte == '\r' || byte == '\n') {
+      const bool crlf = byte == '\r' && at + 1 < file.size() && file[at + 1] == '\n';
+      if (!crlf) ++correction.lineEnds;
+      out += "\r\n";
+      at += crlf ? 2 : 1;
+      ++line;
+      column = 0;
+    } else if (fromUtf8 && (byte & 0x80)) {
+      const CodePoint point = *DecodeUtf8(file, at);
+      if (const std::optional<char> converted = ByteOf(point.code)) {
+        out += *converted;
+      } else {
+        correction.findings.push_back(
+            {line, Lacking(column, file.substr(at, point.size), point.code)});
+      }
+      at += point.size;
+    } else {
+      out += byte;
+      ++at;
+    }
+  }
+  return correction;
+}
+
+int CorrectFile(const std::string& outputName, const std::string& inputName, Encoding encoding) {
+  Output out(STDOUT_FILENO, encoding);
+  Correction correction;
+  try {
+    correction = Correct(ReadWholeFile(inputName));
+  } catch (const FileError& error) {
+    return Fail(encoding, inputName, error);
+  }
+  if (!correction.findings.empty()) {
+    WriteFindings(out, inputName, correction.findings);
+    out.Text("Rien n'est écrit dans ").Verbatim(outputName).Text(" : ").Verbatim(inputName);
+    out.Text(" a des caractères que la fenêtre ne peut pas lire\n");
+    return Finish(out, kFindingsStatus);
+  }
+  try {
+    ReplaceFile(outputName, correction.bytes);
+  } catch (const FileError& error) {
+    return Fail(encoding, outputName, error);
+  }
+  out.Text("Lu : ").Verbatim(inputName).Text(SourceText(correction)).Text("\n");
+  out.Text(LineEndsLine(correction.lineEnds));
+  out.Text("Écrit : ").Verbatim(outputName).Text("\n");
+  return Finish(out, CheckFile(out, outputName));
+}
+
+}  // namespace maladies::check
