@@ -19,7 +19,7 @@
 
 #include "app/program_state.h"
 #include "app/text.h"
-#include "base/failure.h"
+#include "search/error_box.h"
 #include "base/windows1252.h"
 #include "search/console.h"
 #include "search/count.h"

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <stdexcept>
-#include <string>
-#include <string_view>
 
 namespace maladies {
 
@@ -25,13 +23,5 @@ class ConversionError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// The error box ends a message with a full stop unless its last byte is "." or below, so that
-// "Fichier introuvable" reads as a sentence while a message ending in "." gets no second one.
-inline std::string WithFullStop(std::string_view message) {
-  std::string text(message);
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text.push_back('.');
-  return text;
-}
 
 }  // namespace maladies

@@ -24,6 +24,7 @@
 #include "expect_throw.h"
 #include "fixtures.h"
 #include "run_checker.h"
+#include "search/error_box.h"
 
 namespace maladies {
 namespace {

@@ -11,6 +11,7 @@
 #include "base/windows1252.h"
 #include "search/console.h"
 #include "search/criteria.h"
+#include "search/error_box.h"
 #include "search/report.h"
 #include "search/scan.h"
 #include "tools/output.h"

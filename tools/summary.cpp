@@ -4,6 +4,7 @@
 
 #include "base/failure.h"
 #include "base/store.h"
+#include "search/error_box.h"
 #include "tools/files.h"
 #include "tools/findings.h"
 #include "tools/output.h"

@@ -1,11 +1,11 @@
-#include "base/failure.h"
+#include "search/error_box.h"
 
 #include <gtest/gtest.h>
 
 namespace maladies {
 namespace {
 
-TEST(FailureTest, AFullStopFollowsALastByteAboveTheFullStop) {
+TEST(ErrorBoxTest, AFullStopFollowsALastByteAboveTheFullStop) {
   const std::pair<const char*, const char*> cases[] = {
       {"Fichier introuvable", "Fichier introuvable."},
       {"Erreur E/S 5", "Erreur E/S 5."},  // digits stand above "."
