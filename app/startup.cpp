@@ -8,6 +8,7 @@
 #include <cstdio>  // std::fputs
 
 #include "app/program_state.h"
+#include "base/version.h"
 
 namespace maladies {
 

@@ -14,6 +14,7 @@
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "app/tform1.h"
+#include "base/version.h"
 #include "search/console.h"
 
 class DesktopTest : public QObject {
