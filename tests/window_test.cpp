@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "app/program_state.h"
+#include "app/startup.h"
 #include "app/text.h"
 #include "app/tform1.h"
 #include "search/console.h"
