@@ -101,7 +101,7 @@ QString WhyUnreadable(const std::filesystem::path& file) {
     case EPERM:
       return "accès refusé";
     case ENOTDIR:
-      return "un élément du chemin n'est pas un dossier";
+      return "une partie du chemin n'est pas un dossier";
     case ELOOP:
       return "trop de liens symboliques";
     case ENAMETOOLONG:

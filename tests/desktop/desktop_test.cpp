@@ -193,7 +193,7 @@ class DesktopTest : public QObject {
                                   << "C.UTF-8"
                                   << "" << 1 << QByteArray()
                                   << cannot + "%1/base.txt/x" + reason +
-                                         "un élément du chemin n'est pas un dossier.\n" +
+                                         "une partie du chemin n'est pas un dossier.\n" +
                                          kNoDisplayLine;
     // A name that could drive the terminal is shown without its control characters.
     QTest::newRow("a name with an escape")
