@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs a command in an X server of its own. Xvfb picks a free display number itself
-# (-displayfd), so tests that start at the same time never race for one, as xvfb-run -a can.
+# Runs a command in an X server of its own: every test that needs one starts it here. Xvfb picks
+# a free display number itself (-displayfd), so tests that start at the same time never race for
+# one, as xvfb-run -a can.
 #   x_server.sh COMMAND [ARGUMENT...]
 set -eu
 work=$(mktemp -d)

@@ -143,71 +143,45 @@ class DesktopTest : public QObject {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("output");  // its start
     QTest::addColumn<QByteArray>("error");   // whole; %1 stands for $WORK
-    const QByteArray cannot = "maladies: la base « ";
-    const QByteArray reason = " » ne peut pas être ouverte : ";
-    QTest::newRow("--version") << "--version"
-                               << "C.UTF-8"
-                               << "" << 0 << QByteArray("maladies " MALADIES_VERSION "\n")
-                               << QByteArray();
-    QTest::newRow("--help") << "--help"
-                            << "C.UTF-8"
-                            << "" << 0 << QByteArray("Utilisation : ") << QByteArray();
-    QTest::newRow("refused") << "-x"
-                             << "C.UTF-8"
-                             << "" << 2 << QByteArray()
-                             << QByteArray(
-                                    "Option inconnue \"x\".\nUtilisation : maladies "
-                                    "[options]\n");
-    QTest::newRow("nothing else") << ""
-                                  << "C.UTF-8"
-                                  << "" << 1 << QByteArray() << kNoDisplayLine;
-    QTest::newRow("nothing else, C") << ""
-                                     << "C"
-                                     << "" << 1 << QByteArray() << kNoDisplayLine;
-    QTest::newRow("a display that does not open")
-        << ""
-        << "C.UTF-8"
-        << ":65123" << 1 << QByteArray()
-        << QByteArray(
-               "maladies: l'affichage graphique ne s'ouvre pas (DISPLAY=:65123) ; lancez "
-               "maladies depuis une session de bureau (maladies --help pour l'aide).\n");
-    QTest::newRow("a base that opens") << "--base \"$WORK/base.txt\""
-                                       << "C.UTF-8"
-                                       << "" << 1 << QByteArray() << kNoDisplayLine;
-    QTest::newRow("a missing base")
-        << "--base /nonexistent/x.txt"
-        << "C.UTF-8"
-        << "" << 1 << QByteArray()
-        << cannot + "/nonexistent/x.txt" + reason + "fichier introuvable.\n" + kNoDisplayLine;
-    QTest::newRow("a folder") << "--base \"$WORK\""
-                              << "C.UTF-8"
-                              << "" << 1 << QByteArray()
-                              << cannot + "%1" + reason + "c'est un dossier.\n" + kNoDisplayLine;
+    const auto run = [](const QByteArray& name, const char* words, int status,
+                        const QByteArray& output, const QByteArray& error,
+                        const char* locale = "C.UTF-8", const char* display = "") {
+      QTest::newRow(name.constData())
+          << QString(words) << QString(locale) << QString(display) << status << output << error;
+    };
+    const auto refused = [&](const QByteArray& name, const char* words, const QByteArray& base,
+                             const QByteArray& why, const char* locale = "C.UTF-8") {
+      run(name, words, 1, {},
+          "maladies: la base « " + base + " » ne peut pas être ouverte : " + why + ".\n" +
+              kNoDisplayLine,
+          locale);
+    };
+    run("--version", "--version", 0, "maladies " MALADIES_VERSION "\n", {});
+    run("--help", "--help", 0, "Utilisation : ", {});
+    run("refused", "-x", 2, {}, "Option inconnue \"x\".\nUtilisation : maladies [options]\n");
+    run("nothing else", "", 1, {}, kNoDisplayLine);
+    run("nothing else, C", "", 1, {}, kNoDisplayLine, "C");
+    run("a display that does not open", "", 1, {},
+        "maladies: l'affichage graphique ne s'ouvre pas (DISPLAY=:65123) ; lancez maladies depuis "
+        "une session de bureau (maladies --help pour l'aide).\n",
+        "C.UTF-8", ":65123");
+    run("a base that opens", "--base \"$WORK/base.txt\"", 1, {}, kNoDisplayLine);
+    refused("a missing base", "--base /nonexistent/x.txt", "/nonexistent/x.txt",
+            "fichier introuvable");
+    refused("a folder", "--base \"$WORK\"", "%1", "c'est un dossier");
     // Opened as the loader opens it, without waiting for a writer.
-    QTest::newRow("a FIFO") << "--base \"$WORK/fifo\""
-                            << "C.UTF-8"
-                            << "" << 1 << QByteArray()
-                            << cannot + "%1/fifo" + reason +
-                                   "ce n'est pas un fichier ordinaire.\n" + kNoDisplayLine;
-    QTest::newRow("below a file") << "--base \"$WORK/base.txt/x\""
-                                  << "C.UTF-8"
-                                  << "" << 1 << QByteArray()
-                                  << cannot + "%1/base.txt/x" + reason +
-                                         "une partie du chemin n'est pas un dossier.\n" +
-                                         kNoDisplayLine;
+    refused("a FIFO", "--base \"$WORK/fifo\"", "%1/fifo", "ce n'est pas un fichier ordinaire");
+    refused("below a file", "--base \"$WORK/base.txt/x\"", "%1/base.txt/x",
+            "une partie du chemin n'est pas un dossier");
     // A name that could drive the terminal is shown without its control characters.
-    QTest::newRow("a name with an escape")
-        << "--base \"$(printf '/no\\033[2Jne')\""
-        << "C.UTF-8"
-        << "" << 1 << QByteArray()
-        << cannot + "/no?[2Jne" + reason + "fichier introuvable.\n" + kNoDisplayLine;
+    refused("a name with an escape", "--base \"$(printf '/no\\033[2Jne')\"", "/no?[2Jne",
+            "fichier introuvable");
     for (const char* locale : {"C", "C.UTF-8"}) {
-      QTest::addRow("a name with the byte 0xE9 that opens, %s", locale)
-          << "--base \"$(printf '%s/lat\\351.txt' \"$WORK\")\"" << locale << "" << 1 << QByteArray()
-          << kNoDisplayLine;
-      QTest::addRow("a missing name with the byte 0xE9, %s", locale)
-          << "--base \"$(printf '/no/lat\\351.txt')\"" << locale << "" << 1 << QByteArray()
-          << cannot + "/no/lat\xE9.txt" + reason + "fichier introuvable.\n" + kNoDisplayLine;
+      run(QByteArray("a name with the byte 0xE9 that opens, ") + locale,
+          "--base \"$(printf '%s/lat\\351.txt' \"$WORK\")\"", 1, {}, kNoDisplayLine, locale);
+      refused(QByteArray("a missing name with the byte 0xE9, ") + locale,
+              "--base \"$(printf '/no/lat\\351.txt')\"", "/no/lat\xE9.txt", "fichier introuvable",
+              locale);
     }
   }
 

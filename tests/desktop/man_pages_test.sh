@@ -49,8 +49,9 @@ for english in "$dir"/*.1; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$source" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$source: $warnings"
     # A title quoted on one line shows its words one blank apart, as on the window.
-    LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$source" 2>/dev/null | grep -n '«[^»]*  [^»]*»\|«  \|  »' \
-      >"$work/found" && fail "$source: stretched titles: $(cat "$work/found")"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$source" 2>/dev/null >"$work/shown"
+    ! grep -n '«[^»]*  [^»]*»\|«  \|  »' "$work/shown" >"$work/found" ||
+      fail "$source: stretched titles: $(cat "$work/found")"
   done
 done
 for french in "$dir"/fr/*.1; do
