@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QStandardPaths>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <cerrno>
@@ -31,8 +32,10 @@ constexpr char kUsageLine[] = "Utilisation : maladies [options]\n";
 
 // The desktop finds the program's launcher and icon under this name.
 constexpr char kApplicationId[] = MALADIES_APP_ID;
-// The icon when no icon theme holds the installed one (a prefix outside the theme's folders, the
-// program run from its build).
+// Where an install puts the icon, in the icon theme every desktop has.
+constexpr char kInstalledIcon[] = "icons/hicolor/scalable/apps/" MALADIES_APP_ID ".svg";
+// The icon when the data folders hold no installed one (a prefix outside them, the program run
+// from its build).
 constexpr char kBuiltInIcon[] = ":/icons/" MALADIES_APP_ID ".svg";
 
 void Print(const QString& text, std::FILE* stream) {
@@ -258,7 +261,11 @@ bool PrepareApplication() {
   QApplication::setApplicationName("maladies");
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QGuiApplication::setDesktopFileName(kApplicationId);
-  QApplication::setWindowIcon(QIcon::fromTheme(kApplicationId, QIcon(kBuiltInIcon)));
+  // Looked for where the install puts it: QIcon::fromTheme reads every folder of every installed
+  // theme first, which added more than a third to the start-up's instructions.
+  const QString installed =
+      QStandardPaths::locate(QStandardPaths::GenericDataLocation, kInstalledIcon);
+  QApplication::setWindowIcon(QIcon(installed.isEmpty() ? kBuiltInIcon : installed));
   return InstallQtFrench();
 }
 
