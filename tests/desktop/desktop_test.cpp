@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -255,6 +256,31 @@ class DesktopTest : public QObject {
     const QImage shown = QApplication::windowIcon().pixmap(48, 48).toImage();
     QVERIFY(!shown.isNull());
     QCOMPARE(shown.pixelColor(20, 20), QColor(Qt::white));
+  }
+
+  // An installed icon, where the data folders hold one, comes before the copy built in: a theme
+  // or a package may draw it anew.
+  void theInstalledIconComesFirst() {
+    const QString apps = work_.filePath("data/icons/hicolor/scalable/apps");
+    QVERIFY(QDir().mkpath(apps));
+    QFile icon(apps + "/fr.ateliermaladies.maladies.svg");
+    QVERIFY(icon.open(QIODevice::WriteOnly));
+    icon.write(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='48' height='48'>"
+        "<rect width='48' height='48' fill='#ff0000'/></svg>");
+    icon.close();
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(work_.filePath("data")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(work_.filePath("nothing")));
+    maladies::PrepareApplication();
+    const QColor shown = QApplication::windowIcon().pixmap(48, 48).toImage().pixelColor(20, 20);
+    qputenv("XDG_DATA_DIRS", dataDirs);
+    qputenv("XDG_DATA_HOME", dataHome);
+    maladies::PrepareApplication();
+    QCOMPARE(shown, QColor(Qt::red));
+    QCOMPARE(QApplication::windowIcon().pixmap(48, 48).toImage().pixelColor(20, 20),
+             QColor(Qt::white));
   }
 
  private:
