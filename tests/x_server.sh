@@ -1,13 +1,18 @@
 #!/bin/sh
 # Runs a command in an X server of its own: every test that needs one starts it here. Xvfb picks
 # a free display number itself (-displayfd), so tests that start at the same time never race for
-# one, as xvfb-run -a can.
+# one, as xvfb-run -a can. It listens on Linux's abstract socket alone, which clients try first:
+# a socket file in the shared /tmp/.X11-unix can be removed under a running server by any process
+# that cleans up there, and its clients could then no longer connect.
 #   x_server.sh COMMAND [ARGUMENT...]
 set -eu
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix 3>"$work/display" \
+  2>"$work/xvfb.log" &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+# Xvfb removes its socket as it ends: the server must be gone before this script is, or a server
+# that the next test starts on the same display number would lose its socket to it.
+trap 'kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 tries=0
 until [ -s "$work/display" ]; do
   tries=$((tries + 1))
