@@ -10,8 +10,8 @@ work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix 3>"$work/display" \
   2>"$work/xvfb.log" &
 xvfb=$!
-# Xvfb removes its socket as it ends: the server must be gone before this script is, or a server
-# that the next test starts on the same display number would lose its socket to it.
+# The server ends before this script does: none outlives its test, still holding its display
+# number and its lock while the next test looks for a free one.
 trap 'kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 tries=0
 until [ -s "$work/display" ]; do
