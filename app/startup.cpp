@@ -150,29 +150,42 @@ void SayNoDisplay(const QString& what) {
 
 // Qt ends the process with abort() when its platform cannot open the display it was told of (a
 // server that has gone). While the application opens it, Qt's messages are held: a fatal one
-// becomes the program's own line and status, the others are passed on once the display is open.
+// becomes the program's own line and status, after the messages that say why; the others are
+// passed on once the display is open.
 struct HeldMessage {
   QtMsgType type;
   QByteArray category;
   QString text;
 };
 struct Opening {
+  QtMessageHandler previous = nullptr;
   std::mutex mutex;
   std::vector<HeldMessage> held;
+
+  void PassOn() {
+    for (const HeldMessage& message : held) {
+      previous(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.constData()),
+               message.text);
+    }
+    held.clear();
+  }
 };
 Opening* opening = nullptr;  // only while the application opens its display
 
 void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type == QtFatalMsg) {
-    QStringList named;
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-      if (Named(variable)) named << QString("%1=%2").arg(variable, qEnvironmentVariable(variable));
-    }
-    SayNoDisplay("l'affichage graphique ne s'ouvre pas (" + named.join(", ") + ")");
-    std::_Exit(kNoDisplayStatus);
-  }
   const std::lock_guard lock(opening->mutex);
-  opening->held.push_back({type, context.category, text});
+  if (type != QtFatalMsg) {
+    opening->held.push_back({type, context.category, text});
+    return;
+  }
+  // Qt's own last words advise reinstalling the program: the held messages give the cause.
+  opening->PassOn();
+  QStringList named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (Named(variable)) named << QString("%1=%2").arg(variable, qEnvironmentVariable(variable));
+  }
+  SayNoDisplay("l'affichage graphique ne s'ouvre pas (" + named.join(", ") + ")");
+  std::_Exit(kNoDisplayStatus);
 }
 
 }  // namespace
@@ -244,15 +257,11 @@ std::unique_ptr<QApplication> OpenApplication(int& argc, char* argv[]) {
   }
   Opening held;
   opening = &held;
-  const QtMessageHandler previous = qInstallMessageHandler(Hold);
+  held.previous = qInstallMessageHandler(Hold);
   auto application = std::make_unique<QApplication>(argc, argv);
-  qInstallMessageHandler(previous);
+  qInstallMessageHandler(held.previous);
   opening = nullptr;
-  for (const HeldMessage& message : held.held) {
-    qt_message_output(message.type,
-                      QMessageLogContext(nullptr, 0, nullptr, message.category.constData()),
-                      message.text);
-  }
+  held.PassOn();
   PrepareApplication();
   return application;
 }

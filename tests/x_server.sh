@@ -28,4 +28,8 @@ export DISPLAY
 unset WAYLAND_DISPLAY
 status=0
 "$@" || status=$?
+if [ "$status" != 0 ]; then
+  kill -0 "$xvfb" 2>/dev/null || echo "The X server of display $DISPLAY had ended." >&2
+  [ ! -s "$work/xvfb.log" ] || { echo "The X server said:" >&2; cat "$work/xvfb.log" >&2; }
+fi
 exit "$status"

@@ -144,11 +144,12 @@ class DesktopTest : public QObject {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("output");  // its start
     QTest::addColumn<QByteArray>("error");   // whole; %1 stands for $WORK
+    QTest::addColumn<bool>("qtFirst");       // Qt's own lines come before it
     const auto run = [](const QByteArray& name, const char* words, int status,
                         const QByteArray& output, const QByteArray& error,
                         const char* locale = "C.UTF-8", const char* display = "") {
-      QTest::newRow(name.constData())
-          << QString(words) << QString(locale) << QString(display) << status << output << error;
+      QTest::newRow(name.constData()) << QString(words) << QString(locale) << QString(display)
+                                      << status << output << error << (*display != '\0');
     };
     const auto refused = [&](const QByteArray& name, const char* words, const QByteArray& base,
                              const QByteArray& why, const char* locale = "C.UTF-8") {
@@ -193,6 +194,7 @@ class DesktopTest : public QObject {
     QFETCH(int, status);
     QFETCH(QByteArray, output);
     QFETCH(QByteArray, error);
+    QFETCH(bool, qtFirst);
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
@@ -211,8 +213,14 @@ class DesktopTest : public QObject {
     QCOMPARE(program.exitCode(), status);
     const QByteArray out = program.readAllStandardOutput();
     QVERIFY2(output.isEmpty() ? out.isEmpty() : out.startsWith(output), out.constData());
-    QCOMPARE(program.readAllStandardError(),
-             QByteArray(error).replace("%1", QFile::encodeName(work_.path())));
+    error.replace("%1", QFile::encodeName(work_.path()));
+    const QByteArray said = program.readAllStandardError();
+    if (qtFirst) {
+      // Qt says why it could not open the display, then the program says what to do.
+      QVERIFY2(said.endsWith(error) && said.size() > error.size(), said.constData());
+    } else {
+      QCOMPARE(said, error);
+    }
   }
 
   void theContextMenuOfDonneeSpeaksFrench() {
