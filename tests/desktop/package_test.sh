@@ -32,6 +32,10 @@ contents)
     echo "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" ||
       fail "Depends lacks $package: $depends"
   done
+  # A new version starts with its entry in the changelog.
+  version=$(dpkg-deb -f "$deb" Version)
+  latest=$(gzip -dc "$work/fs/usr/share/doc/maladies/changelog.gz" | head -n 1)
+  [ "$latest" = "${latest#maladies ($version) }" ] && fail "the changelog starts with: $latest"
   # The launcher opens a terminal, which the package must bring or ask for.
   recommends=$(dpkg-deb -f "$deb" Recommends)
   [ "$recommends" = x-terminal-emulator ] || fail "Recommends: $recommends"
