@@ -17,12 +17,11 @@ int main(int argc, char* argv[]) {
   // The store alone is 650 KB: the state lives on the heap, not on main's stack.
   const auto state = std::make_unique<maladies::ProgramState>();
   if (const auto status = maladies::ReadCommandLine(argc, argv, *state)) return *status;
-  QApplication application(argc, argv);
-  maladies::PrepareApplication();
-  maladies::InstallQtFrench();
+  const auto application = maladies::OpenApplication(argc, argv);
+  if (application == nullptr) return maladies::kNoDisplayStatus;
   // QApplication has set the locale from the environment, which tells what a terminal shows.
   maladies::FdConsole console(STDOUT_FILENO, maladies::FdConsole::EncodingFor(STDOUT_FILENO));
   maladies::TForm1 Form1(*state, console);
   Form1.show();
-  return application.exec();
+  return QApplication::exec();
 }

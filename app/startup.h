@@ -1,13 +1,18 @@
 // What the program does before its window: the command line, read before any display is opened
-// so that --help works without one, and Qt's own texts in French.
+// so that --help works without one; the display, opened so that its absence is said and not an
+// abort; and what every instance sets on its application.
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/loader.h"
+
+class QApplication;
 
 namespace maladies {
 
@@ -20,17 +25,30 @@ struct CommandLine {
   QString output;  // for standard output
   QString error;   // for standard error
   std::filesystem::path dataFile{kDataFileName};
+  bool baseNamed = false;  // by --base
 };
 
-// The arguments as QCoreApplication::arguments() gives them, the program's name first.
-CommandLine ParseCommandLine(const QStringList& arguments);
+// The arguments as the shell passed them, the program's name first. The base's name keeps its
+// bytes, whatever the locale; the texts show the arguments decoded as the locale says.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Reads argv in a core application of its own, prints what the command line asks for and gives
-// the status to end with; otherwise sets the base the initialisation reads.
+// the status to end with; otherwise sets the base the initialisation reads and says on standard
+// error, in one line, when the base that --base names cannot be opened (the window still starts).
 std::optional<int> ReadCommandLine(int argc, char* argv[], ProgramState& state);
 
-// Qt's own texts (the context menu of a field, the buttons of a box) follow the program's
-// language, whatever the locale. False when the catalogue is missing: the program still runs.
-bool InstallQtFrench();
+// The status of a program that found no display to open.
+inline constexpr int kNoDisplayStatus = 1;
+
+// The window's application, prepared; null when there is no display to open, after one line on
+// standard error says so. Qt alone would print its own English text and abort.
+std::unique_ptr<QApplication> OpenApplication(int& argc, char* argv[]);
+
+// What every instance of the program sets before it shows a window: its name, which is the
+// caption of the error box, the style the window's sizes were drawn for, the icon and desktop
+// entry the desktop matches its window with, and Qt's own texts (the context menu of a field, the
+// buttons of a box) in French whatever the locale. False when Qt's French catalogue is missing:
+// the program still runs.
+bool PrepareApplication();
 
 }  // namespace maladies

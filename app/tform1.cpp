@@ -305,9 +305,4 @@ void TForm1::count(CountKind kind) {
 void TForm1::Button8Click() { count(CountKind::ActionLines); }
 void TForm1::Button9Click() { count(CountKind::Diseases); }
 
-void PrepareApplication() {
-  QApplication::setApplicationName("maladies");
-  QApplication::setStyle(QStyleFactory::create("Fusion"));
-}
-
 }  // namespace maladies

@@ -126,8 +126,4 @@ class TForm1 : public QWidget {
   QPushButton* Button9;
 };
 
-// What every instance of the program sets before it shows a window: its name, which is the
-// caption of the error box, and the style the window's sizes were drawn for.
-void PrepareApplication();
-
 }  // namespace maladies

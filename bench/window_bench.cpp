@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/program_state.h"
+#include "app/startup.h"
 #include "app/tform1.h"
 #include "bench/bench_support.h"
 #include "bench/core_bench.h"

@@ -20,6 +20,7 @@
 #include "base/failure.h"
 #include "base/loader.h"
 #include "base/store.h"
+#include "base/version.h"
 #include "base/windows1252.h"
 #include "expect_throw.h"
 #include "fixtures.h"

@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "app/program_state.h"
+#include "app/startup.h"
 #include "app/text.h"
 #include "app/tform1.h"
 #include "base/windows1252.h"

@@ -35,7 +35,6 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   maladies::PrepareApplication();
-  maladies::InstallQtFrench();
   const auto state = std::make_unique<maladies::ProgramState>();
   maladies::StringConsole console;
   maladies::TForm1 form(*state, console);

@@ -1,80 +1,124 @@
-// The program on the desktop: the command line, read with no display, Qt's own texts in French,
-// and the icon of the launcher.
+// The program on the desktop: the command line, read with no display, what it says where there is
+// no display or no base, Qt's own texts in French, and the icon of the launcher and the window.
+#include <sys/stat.h>  // mkfifo
+
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "app/tform1.h"
+#include "base/version.h"
 #include "search/console.h"
+
+namespace {
+
+const QByteArray kNoDisplayLine =
+    "maladies: aucun affichage graphique (ni DISPLAY ni WAYLAND_DISPLAY) ; lancez maladies depuis "
+    "une session de bureau (maladies --help pour l'aide).\n";
+
+}  // namespace
 
 class DesktopTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
   void initTestCase() {
-    maladies::PrepareApplication();
-    QVERIFY(maladies::InstallQtFrench());
+    QVERIFY(maladies::PrepareApplication());
+    QVERIFY(work_.isValid());
+    const std::string work = QFile::encodeName(work_.path()).toStdString();
+    // A name that is not UTF-8: the byte 0xE9, "é" in Latin-1 and Windows-1252.
+    for (const char* name : {"/base.txt", "/lat\xE9.txt"}) {
+      QVERIFY(std::ofstream(work + name) << "1111GRIPPE;\r\n");
+    }
+    QCOMPARE(mkfifo((work + "/fifo").c_str(), 0600), 0);
+  }
+
+  // QTemporaryDir reads names as UTF-8, and could not remove this one.
+  void cleanupTestCase() {
+    std::filesystem::remove(QFile::encodeName(work_.path()).toStdString() + "/lat\xE9.txt");
   }
 
   void theCommandLineIsRead_data() {
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArrayList>("arguments");
     QTest::addColumn<int>("status");  // -1: the window opens
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("error");
-    QTest::addColumn<QString>("dataFile");
+    QTest::addColumn<QByteArray>("dataFile");
+    QTest::addColumn<bool>("baseNamed");
     const QString usage = "Utilisation : maladies [options]\n";
-    QTest::newRow("nothing") << QStringList{} << -1 << ""
-                             << ""
-                             << "enr_mal_0.txt";
-    QTest::newRow("--base") << QStringList{"--base", "autre/base.txt"} << -1 << ""
-                            << ""
-                            << "autre/base.txt";
-    QTest::newRow("--base=") << QStringList{"--base=/tmp/b.txt"} << -1 << ""
-                             << ""
-                             << "/tmp/b.txt";
-    QTest::newRow("the last --base") << QStringList{"--base", "a", "--base", "b"} << -1 << ""
-                                     << ""
-                                     << "b";
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "maladies " MALADIES_VERSION "\n"
-                               << ""
-                               << "enr_mal_0.txt";
-    QTest::newRow("-v") << QStringList{"-v"} << 0 << "maladies " MALADIES_VERSION "\n"
-                        << ""
-                        << "enr_mal_0.txt";
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << ""
-                            << "enr_mal_0.txt";
-    QTest::newRow("-h before a wrong one") << QStringList{"-h", "--base", "b"} << 0 << usage << ""
-                                           << "enr_mal_0.txt";
-    QTest::newRow("unknown option") << QStringList{"--couleur"} << 2 << ""
-                                    << "Option inconnue \"couleur\".\n" + usage << "enr_mal_0.txt";
-    QTest::newRow("a file alone") << QStringList{"enr_mal_0.txt"} << 2 << ""
+    QTest::newRow("nothing") << QByteArrayList{} << -1 << ""
+                             << "" << QByteArray("enr_mal_0.txt") << false;
+    QTest::newRow("--base") << QByteArrayList{"--base", "autre/base.txt"} << -1 << ""
+                            << "" << QByteArray("autre/base.txt") << true;
+    QTest::newRow("--base=") << QByteArrayList{"--base=/tmp/b.txt"} << -1 << ""
+                             << "" << QByteArray("/tmp/b.txt") << true;
+    QTest::newRow("the last --base") << QByteArrayList{"--base", "a", "--base", "b"} << -1 << ""
+                                     << "" << QByteArray("b") << true;
+    QTest::newRow("--base naming the default")
+        << QByteArrayList{"--base", "enr_mal_0.txt"} << -1 << ""
+        << "" << QByteArray("enr_mal_0.txt") << true;
+    // The locale's decoding would turn these bytes into U+FFFD; the name must keep them.
+    QTest::newRow("--base with the byte 0xE9")
+        << QByteArrayList{"--base", "lat\xE9.txt"} << -1 << ""
+        << "" << QByteArray("lat\xE9.txt") << true;
+    QTest::newRow("--base= with the byte 0xE9") << QByteArrayList{"--base=/b/lat\xE9"} << -1 << ""
+                                                << "" << QByteArray("/b/lat\xE9") << true;
+    QTest::newRow("--base in UTF-8") << QByteArrayList{"--base", "lat\xC3\xA9.txt"} << -1 << ""
+                                     << "" << QByteArray("lat\xC3\xA9.txt") << true;
+    QTest::newRow("--version") << QByteArrayList{"--version"} << 0
+                               << "maladies " MALADIES_VERSION "\n"
+                               << "" << QByteArray("enr_mal_0.txt") << false;
+    QTest::newRow("-v") << QByteArrayList{"-v"} << 0 << "maladies " MALADIES_VERSION "\n"
+                        << "" << QByteArray("enr_mal_0.txt") << false;
+    QTest::newRow("--help") << QByteArrayList{"--help"} << 0 << usage << ""
+                            << QByteArray("enr_mal_0.txt") << false;
+    QTest::newRow("-h before a wrong one") << QByteArrayList{"-h", "--base", "b"} << 0 << usage
+                                           << "" << QByteArray("enr_mal_0.txt") << false;
+    QTest::newRow("unknown option")
+        << QByteArrayList{"--couleur"} << 2 << ""
+        << "Option inconnue \"couleur\".\n" + usage << QByteArray("enr_mal_0.txt") << false;
+    QTest::newRow("a file alone") << QByteArrayList{"enr_mal_0.txt"} << 2 << ""
                                   << "Argument inattendu : \"enr_mal_0.txt\".\n" + usage
-                                  << "enr_mal_0.txt";
+                                  << QByteArray("enr_mal_0.txt") << false;
+    QTest::newRow("a file alone in UTF-8")
+        << QByteArrayList{"t\xC3\xAAte"} << 2 << ""
+        << QString::fromUtf8("Argument inattendu : \"tête\".\n") + usage
+        << QByteArray("enr_mal_0.txt") << false;
     QTest::newRow("--base without its file")
-        << QStringList{"--base"} << 2 << ""
-        << QString::fromUtf8("Valeur manquante après \"--base\".\n") + usage << "enr_mal_0.txt";
-    QTest::newRow("--base empty") << QStringList{"--base", ""} << 2 << ""
+        << QByteArrayList{"--base"} << 2 << ""
+        << QString::fromUtf8("Valeur manquante après \"--base\".\n") + usage
+        << QByteArray("enr_mal_0.txt") << false;
+    QTest::newRow("--base empty") << QByteArrayList{"--base", ""} << 2 << ""
                                   << "--base demande un nom de fichier.\n" + usage
-                                  << "enr_mal_0.txt";
+                                  << QByteArray("enr_mal_0.txt") << false;
   }
 
   void theCommandLineIsRead() {
-    QFETCH(QStringList, arguments);
+    QFETCH(QByteArrayList, arguments);
     QFETCH(int, status);
     QFETCH(QString, output);
     QFETCH(QString, error);
-    QFETCH(QString, dataFile);
-    arguments.prepend("maladies");
-    const maladies::CommandLine line = maladies::ParseCommandLine(arguments);
+    QFETCH(QByteArray, dataFile);
+    QFETCH(bool, baseNamed);
+    std::vector<std::string> given{"maladies"};
+    for (const QByteArray& argument : arguments) given.push_back(argument.toStdString());
+    const maladies::CommandLine line = maladies::ParseCommandLine(given);
     QCOMPARE(line.exitStatus.value_or(-1), status);
     // The help goes on after its usage line; everything else is whole.
     if (QByteArray(QTest::currentDataTag()).contains("-h")) {
@@ -84,44 +128,99 @@ class DesktopTest : public QObject {
       QCOMPARE(line.output, output);
     }
     QCOMPARE(line.error, error);
-    QCOMPARE(QString::fromStdString(line.dataFile.string()), dataFile);
+    QCOMPARE(QByteArray::fromStdString(line.dataFile.native()), dataFile);
+    QCOMPARE(line.baseNamed, baseNamed);
   }
 
-  // --help and --version must work where there is no display at all: the xcb platform asked for
-  // with no X server would abort the program if it tried to open its window.
-  void helpAndVersionNeedNoDisplay_data() {
-    QTest::addColumn<QStringList>("arguments");
+  // The built program where there is no display at all. --help and --version open none; with
+  // nothing else to do, the program says in one line what is missing and ends with 1, where Qt's
+  // xcb platform alone would abort. A base that --base names is tried first: one line says why it
+  // cannot be opened. The arguments are a shell's words, so that a name can hold any byte; $WORK
+  // is a folder with base.txt, the FIFO fifo and a copy of the base named "lat\xE9.txt".
+  void withoutADisplay_data() {
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("display");  // none when empty
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("output");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "maladies " MALADIES_VERSION "\n"
-                               << "";
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Utilisation : "
-                            << "";
-    QTest::newRow("refused") << QStringList{"-x"} << 2 << ""
-                             << "Option inconnue \"x\".\nUtilisation : ";
+    QTest::addColumn<QByteArray>("output");  // its start
+    QTest::addColumn<QByteArray>("error");   // whole; %1 stands for $WORK
+    QTest::addColumn<bool>("qtFirst");       // Qt's own lines come before it
+    const auto run = [](const QByteArray& name, const char* words, int status,
+                        const QByteArray& output, const QByteArray& error,
+                        const char* locale = "C.UTF-8", const char* display = "") {
+      QTest::newRow(name.constData()) << QString(words) << QString(locale) << QString(display)
+                                      << status << output << error << (*display != '\0');
+    };
+    const auto refused = [&](const QByteArray& name, const char* words, const QByteArray& base,
+                             const QByteArray& why, const char* locale = "C.UTF-8") {
+      run(name, words, 1, {},
+          "maladies: la base « " + base + " » ne peut pas être ouverte : " + why + ".\n" +
+              kNoDisplayLine,
+          locale);
+    };
+    run("--version", "--version", 0, "maladies " MALADIES_VERSION "\n", {});
+    run("--help", "--help", 0, "Utilisation : ", {});
+    run("refused", "-x", 2, {}, "Option inconnue \"x\".\nUtilisation : maladies [options]\n");
+    run("nothing else", "", 1, {}, kNoDisplayLine);
+    run("nothing else, C", "", 1, {}, kNoDisplayLine, "C");
+    run("a display that does not open", "", 1, {},
+        "maladies: l'affichage graphique ne s'ouvre pas (DISPLAY=:65123) ; lancez maladies depuis "
+        "une session de bureau (maladies --help pour l'aide).\n",
+        "C.UTF-8", ":65123");
+    run("a base that opens", "--base \"$WORK/base.txt\"", 1, {}, kNoDisplayLine);
+    refused("a missing base", "--base /nonexistent/x.txt", "/nonexistent/x.txt",
+            "fichier introuvable");
+    refused("a folder", "--base \"$WORK\"", "%1", "c'est un dossier");
+    // Opened as the loader opens it, without waiting for a writer.
+    refused("a FIFO", "--base \"$WORK/fifo\"", "%1/fifo", "ce n'est pas un fichier ordinaire");
+    refused("below a file", "--base \"$WORK/base.txt/x\"", "%1/base.txt/x",
+            "une partie du chemin n'est pas un dossier");
+    // A name that could drive the terminal is shown without its control characters.
+    refused("a name with an escape", "--base \"$(printf '/no\\033[2Jne')\"", "/no?[2Jne",
+            "fichier introuvable");
+    for (const char* locale : {"C", "C.UTF-8"}) {
+      run(QByteArray("a name with the byte 0xE9 that opens, ") + locale,
+          "--base \"$(printf '%s/lat\\351.txt' \"$WORK\")\"", 1, {}, kNoDisplayLine, locale);
+      refused(QByteArray("a missing name with the byte 0xE9, ") + locale,
+              "--base \"$(printf '/no/lat\\351.txt')\"", "/no/lat\xE9.txt", "fichier introuvable",
+              locale);
+    }
   }
 
-  void helpAndVersionNeedNoDisplay() {
-    QFETCH(QStringList, arguments);
+  void withoutADisplay() {
+    QFETCH(QString, words);
+    QFETCH(QString, locale);
+    QFETCH(QString, display);
     QFETCH(int, status);
-    QFETCH(QString, output);
-    QFETCH(QString, error);
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, error);
+    QFETCH(bool, qtFirst);
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
+    if (!display.isEmpty()) environment.insert("DISPLAY", display);
     environment.remove("WAYLAND_DISPLAY");
+    environment.remove("WAYLAND_SOCKET");
     environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("LC_ALL", "C.UTF-8");
+    environment.insert("LC_ALL", locale);
+    environment.insert("WORK", work_.path());
+    environment.insert("MALADIES", MALADIES_PROGRAM);
     program.setProcessEnvironment(environment);
-    program.start(MALADIES_PROGRAM, arguments);
+    program.start("/bin/sh", {"-c", "exec \"$MALADIES\" " + words});
     QVERIFY(program.waitForFinished(10000));
+    // An abort would be a crash, and leave a core where the system keeps them.
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), status);
-    const QString out = QString::fromUtf8(program.readAllStandardOutput());
-    const QString err = QString::fromUtf8(program.readAllStandardError());
-    QVERIFY2(output.isEmpty() ? out.isEmpty() : out.startsWith(output), qPrintable(out));
-    QVERIFY2(error.isEmpty() ? err.isEmpty() : err.startsWith(error), qPrintable(err));
+    const QByteArray out = program.readAllStandardOutput();
+    QVERIFY2(output.isEmpty() ? out.isEmpty() : out.startsWith(output), out.constData());
+    error.replace("%1", QFile::encodeName(work_.path()));
+    const QByteArray said = program.readAllStandardError();
+    if (qtFirst) {
+      // Qt says why it could not open the display, then the program says what to do.
+      QVERIFY2(said.endsWith(error) && said.size() > error.size(), said.constData());
+    } else {
+      QCOMPARE(said, error);
+    }
   }
 
   void theContextMenuOfDonneeSpeaksFrench() {
@@ -152,6 +251,48 @@ class DesktopTest : public QObject {
     QCOMPARE(icon.pixelColor(20, 20), QColor(Qt::white));
     QCOMPARE(icon.pixelColor(6, 40), QColor("#1f6f8b"));
   }
+
+  // The desktop matches a window to its launcher by the desktop file's name, and shows the
+  // window's own icon: where no icon theme holds the installed one, the copy built in.
+  void theWindowNamesItsLauncherAndCarriesTheIcon() {
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("fr.ateliermaladies.maladies"));
+    QFile builtIn(":/icons/fr.ateliermaladies.maladies.svg");
+    QFile installed(ICON_FILE);
+    QVERIFY(builtIn.open(QIODevice::ReadOnly));
+    QVERIFY(installed.open(QIODevice::ReadOnly));
+    QCOMPARE(builtIn.readAll(), installed.readAll());
+    const QImage shown = QApplication::windowIcon().pixmap(48, 48).toImage();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.pixelColor(20, 20), QColor(Qt::white));
+  }
+
+  // An installed icon, where the data folders hold one, comes before the copy built in: a theme
+  // or a package may draw it anew.
+  void theInstalledIconComesFirst() {
+    const QString apps = work_.filePath("data/icons/hicolor/scalable/apps");
+    QVERIFY(QDir().mkpath(apps));
+    QFile icon(apps + "/fr.ateliermaladies.maladies.svg");
+    QVERIFY(icon.open(QIODevice::WriteOnly));
+    icon.write(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='48' height='48'>"
+        "<rect width='48' height='48' fill='#ff0000'/></svg>");
+    icon.close();
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(work_.filePath("data")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(work_.filePath("nothing")));
+    maladies::PrepareApplication();
+    const QColor shown = QApplication::windowIcon().pixmap(48, 48).toImage().pixelColor(20, 20);
+    qputenv("XDG_DATA_DIRS", dataDirs);
+    qputenv("XDG_DATA_HOME", dataHome);
+    maladies::PrepareApplication();
+    QCOMPARE(shown, QColor(Qt::red));
+    QCOMPARE(QApplication::windowIcon().pixmap(48, 48).toImage().pixelColor(20, 20),
+             QColor(Qt::white));
+  }
+
+ private:
+  QTemporaryDir work_;
 };
 
 QTEST_MAIN(DesktopTest)

@@ -1,51 +1,76 @@
 #!/bin/sh
-# Installs the build into an empty folder with cmake --install and checks one side of the result:
-#   install_test.sh BUILD_DIR CHECKER_BUILT files|desktop-entry|metainfo
+# Checks one side of what make install put under a prefix outside the PATH:
+#   install_test.sh PREFIX files|desktop-entry|launch|metainfo
 set -eu
-build=$1
-checker=$2
-check=$3
+prefix=$1
+check=$2
 . "$(dirname "$0")/installed_files.sh"
 
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-prefix=$root/prefix
-cmake --install "$build" --prefix "$prefix" >"$root/install.log" || {
-  cat "$root/install.log"
-  exit 1
-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 launcher=$prefix/share/applications/fr.ateliermaladies.maladies.desktop
+fail() { echo "FAIL: $*"; exit 1; }
 
 case $check in
 files)
-  installed_files "$checker" >"$root/expected"
-  files_under "$prefix" >"$root/seen"
-  diff -u "$root/expected" "$root/seen"
-  # The launcher starts the program where the shipped base lies.
-  grep -qx "Path=$prefix/share/maladies" "$launcher"
+  installed_files >"$work/expected"
+  files_under "$prefix" >"$work/seen"
+  diff -u "$work/expected" "$work/seen"
   cmp "$prefix/share/maladies/enr_mal_0.txt" "$(dirname "$0")/../../data/enr_mal_0.txt"
   version=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/maladies" --version)
   [ "$version" = "maladies $(sed -n 's/^.*<release version="\([^"]*\)".*$/\1/p' \
-    "$prefix/share/metainfo/fr.ateliermaladies.maladies.metainfo.xml")" ]
-  # A man page that groff warns about shows broken.
-  for page in "$prefix"/share/man/man1/*.1; do
-    warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
-    [ -z "$warnings" ] || { echo "$page: $warnings"; exit 1; }
+    "$prefix/share/metainfo/fr.ateliermaladies.maladies.metainfo.xml")" ] ||
+    fail "--version says $version"
+  # Installed stripped, without the compiler's notes.
+  for program in "$prefix"/bin/*; do
+    sections=$(readelf --sections --wide "$program")
+    for section in .symtab .debug_info .comment; do
+      ! echo "$sections" | grep -qF " $section " || fail "$program keeps its $section section"
+    done
   done
   ;;
 desktop-entry)
   # Hints count too: they are what a menu shows wrongly.
-  report=$(desktop-file-validate "$launcher" 2>&1) || { echo "$report"; exit 1; }
-  [ -z "$report" ] || { echo "$report"; exit 1; }
-  grep -qx 'Terminal=true' "$launcher"
-  grep -qx 'Exec=maladies' "$launcher"
+  report=$(desktop-file-validate "$launcher" 2>&1) || fail "$report"
+  [ -z "$report" ] || fail "$report"
+  grep -qx 'Terminal=true' "$launcher" || fail "the launcher opens no terminal"
+  # The program by its full name, quoted for the space in the prefix; the base's folder as is.
+  grep -qxF "Exec=\"$prefix/bin/maladies\"" "$launcher" || fail "$(grep '^Exec=' "$launcher")"
+  grep -qxF "Path=$prefix/share/maladies" "$launcher" || fail "$(grep '^Path=' "$launcher")"
+  # desktop-file-validate does not look for the icon: a menu shows none for a name that no
+  # installed file carries.
+  [ -n "$(icon_file "$launcher" "$prefix/share")" ] ||
+    fail "no installed icon file for $(grep '^Icon=' "$launcher")"
+  ;;
+launch)
+  # Launched as a desktop launches it, through GLib, with a terminal that records where and how
+  # it was asked to run the program, then runs it with --version: the program's folder is not on
+  # the PATH, which holds the terminal alone.
+  mkdir "$work/bin"
+  cat >"$work/bin/xterm" <<EOF
+#!/bin/sh
+[ "\$1" = -e ] && shift
+pwd >"$work/folder"
+printf '%s\n' "\$@" >"$work/command"
+"\$@" --version >"$work/version" 2>&1
+EOF
+  chmod +x "$work/bin/xterm"
+  env -i HOME="$work" PATH="$work/bin" /usr/bin/gio launch "$launcher" || fail "gio launch failed"
+  tries=0
+  until [ -s "$work/version" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 200 ] || fail "the terminal did not run the program"
+    sleep 0.05
+  done
+  [ "$(cat "$work/command")" = "$prefix/bin/maladies" ] || fail "it ran: $(cat "$work/command")"
+  [ "$(cat "$work/folder")" = "$prefix/share/maladies" ] || fail "it ran in $(cat "$work/folder")"
+  grep -qx 'maladies [0-9.]*' "$work/version" || fail "the program said: $(cat "$work/version")"
   ;;
 metainfo)
-  # No network here: the screenshot's address is checked for its form only.
+  # No network here: the addresses are checked for their form only.
   report=$(appstreamcli validate --no-net --pedantic \
-    "$prefix/share/metainfo/fr.ateliermaladies.maladies.metainfo.xml" 2>&1) ||
-    { echo "$report"; exit 1; }
-  if echo "$report" | grep -q '^[EWIP]:'; then echo "$report"; exit 1; fi
+    "$prefix/share/metainfo/fr.ateliermaladies.maladies.metainfo.xml" 2>&1) || fail "$report"
+  if echo "$report" | grep -q '^[EWIP]:'; then fail "$report"; fi
   ;;
 *)
   echo "unknown check: $check" >&2

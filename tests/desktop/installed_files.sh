@@ -1,22 +1,34 @@
 # The files an install puts under its prefix, sorted; sourced by the install and package tests.
-# $1 is 1 when the checker is built.
 installed_files() {
-  {
-    echo bin/maladies
-    echo share/applications/fr.ateliermaladies.maladies.desktop
-    echo share/icons/hicolor/scalable/apps/fr.ateliermaladies.maladies.svg
-    echo share/maladies/README.md
-    echo share/maladies/enr_mal_0.txt
-    echo share/man/man1/maladies.1
-    echo share/metainfo/fr.ateliermaladies.maladies.metainfo.xml
-    if [ "$1" = 1 ]; then
-      echo bin/maladies-check
-      echo share/man/man1/maladies-check.1
-    fi
-  } | LC_ALL=C sort
+  LC_ALL=C sort <<'FILES'
+bin/maladies
+bin/maladies-check
+share/applications/fr.ateliermaladies.maladies.desktop
+share/doc/maladies/README.md
+share/doc/maladies/changelog.gz
+share/doc/maladies/copyright
+share/icons/hicolor/scalable/apps/fr.ateliermaladies.maladies.svg
+share/maladies/enr_mal_0.txt
+share/man/fr/man1/maladies-check.1.gz
+share/man/fr/man1/maladies.1.gz
+share/man/man1/maladies-check.1.gz
+share/man/man1/maladies.1.gz
+share/metainfo/fr.ateliermaladies.maladies.metainfo.xml
+FILES
 }
 
 # Every file and link under a folder, relative to it, sorted.
 files_under() {
   (cd "$1" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
+}
+
+# The icon file that a desktop entry's Icon= stands for, under the icons of a data folder: a
+# theme's name looked up as the icon themes look it up, or a full path.
+icon_file() {
+  icon=$(sed -n 's/^Icon=//p' "$1")
+  case $icon in
+  /*) [ -f "$icon" ] && echo "$icon" ;;
+  *) find "$2/icons" -path '*/apps/*' -type f \
+    \( -name "$icon.svg" -o -name "$icon.png" -o -name "$icon.xpm" \) | head -n 1 ;;
+  esac
 }

@@ -1,32 +1,58 @@
 #!/bin/sh
-# Builds the Debian package from the build, unpacks it into an empty root with dpkg -x and
-# checks its files, its launcher and its dependencies:
-#   package_test.sh BUILD_DIR CHECKER_BUILT
+# Checks the Debian package that make package built:
+#   package_test.sh PACKAGE_BUILD contents|lintian PACKAGING_NOTES
+# contents: its files, unpacked with dpkg -x, its launcher and its fields; lintian: no error and
+# no warning, and every other tag it gives named in PACKAGING_NOTES, with the reason it stays.
 set -eu
 build=$1
-checker=$2
+check=$2
+notes=$3
 . "$(dirname "$0")/installed_files.sh"
 
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$root/out" >"$root/cpack.log" 2>&1 || {
-  cat "$root/cpack.log"
-  exit 1
-}
-set -- "$root"/out/maladies_*.deb
-[ $# = 1 ] && [ -f "$1" ] || { echo "no single package in: $(ls "$root/out")"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+set -- "$build"/maladies_*.deb
+[ $# = 1 ] && [ -f "$1" ] || fail "no single package in $build: $*"
 deb=$1
 
-dpkg -x "$deb" "$root/fs"
-installed_files "$checker" | sed 's|^|usr/|' >"$root/expected"
-files_under "$root/fs" >"$root/seen"
-diff -u "$root/expected" "$root/seen"
-grep -qx 'Path=/usr/share/maladies' \
-  "$root/fs/usr/share/applications/fr.ateliermaladies.maladies.desktop"
-
-depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation2 qt6-translations-l10n; do
-  echo "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" ||
-    { echo "Depends lacks $package: $depends"; exit 1; }
-done
-[ "$(dpkg-deb -f "$deb" Package)" = maladies ]
+case $check in
+contents)
+  dpkg -x "$deb" "$work/fs"
+  installed_files | sed 's|^|usr/|' >"$work/expected"
+  files_under "$work/fs" >"$work/seen"
+  diff -u "$work/expected" "$work/seen"
+  launcher=$work/fs/usr/share/applications/fr.ateliermaladies.maladies.desktop
+  grep -qx 'Exec=/usr/bin/maladies' "$launcher" || fail "$(grep '^Exec=' "$launcher")"
+  grep -qx 'Path=/usr/share/maladies' "$launcher" || fail "$(grep '^Path=' "$launcher")"
+  [ "$(dpkg-deb -f "$deb" Package)" = maladies ] || fail "the package is not named maladies"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for package in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation2 qt6-translations-l10n \
+    libqt6svg6; do
+    echo "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" ||
+      fail "Depends lacks $package: $depends"
+  done
+  # A new version starts with its entry in the changelog.
+  version=$(dpkg-deb -f "$deb" Version)
+  latest=$(gzip -dc "$work/fs/usr/share/doc/maladies/changelog.gz" | head -n 1)
+  [ "$latest" = "${latest#maladies ($version) }" ] && fail "the changelog starts with: $latest"
+  # The launcher opens a terminal, which the package must bring or ask for.
+  recommends=$(dpkg-deb -f "$deb" Recommends)
+  [ "$recommends" = x-terminal-emulator ] || fail "Recommends: $recommends"
+  ;;
+lintian)
+  lintian --pedantic --display-info --display-experimental --fail-on error,warning \
+    "$deb" >"$work/tags" 2>"$work/errors" || {
+    cat "$work/tags" "$work/errors"
+    fail "lintian finds errors or warnings"
+  }
+  cat "$work/tags"
+  for tag in $(sed -n 's/^[IPX]: [^ ]*: \([^ ]*\).*$/\1/p' "$work/tags" | sort -u); do
+    grep -qF "\`$tag\`" "$notes" || fail "$tag is not named in $notes"
+  done
+  ;;
+*)
+  echo "unknown check: $check" >&2
+  exit 2
+  ;;
+esac

@@ -1,23 +1,25 @@
 #!/bin/sh
-# The built program in an X server of its own, driven from outside as a user drives it: clicks at
-# the controls' places on the screen, menu items, keys; its console read from a file.
-#   real_window_test.sh MALADIES ROAD_TRANSCRIPT CLOSE_WINDOW SHIPPED_BASE road|base|close
+# The built program in the X server that x_server.sh gives it, driven from outside as a user
+# drives it: clicks at the controls' places on the screen, menu items, keys; its console read from
+# a file.
+#   x_server.sh real_window_test.sh MALADIES ROAD_TRANSCRIPT CLOSE_WINDOW SHIPPED_BASE LAUNCHER CASE
 # road: the typical road on the shipped base, checked step by step against the core's own
-# console; base: --base reads a file outside the current folder; close: closing the window
-# before anything is loaded ends the process.
+# console; base-LOCALE: --base reads a file outside the current folder whose name holds the byte
+# 0xE9, under that locale; missing-base: --base on a missing file is said at start and the window
+# still opens; close: closing the window before anything is loaded ends the process; desktop: the
+# window carries its icon and the class that the launcher LAUNCHER expects.
 set -eu
 maladies=$1
 road_transcript=$2
 close_window=$3
 shipped_base=$4
-case=$5
+launcher=$5
+case=$6
 
 work=$(mktemp -d)
-xvfb=
 program=
 cleanup() {
   [ -z "$program" ] || kill "$program" 2>/dev/null || true
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -40,13 +42,7 @@ wait_for() {
   done
 }
 
-# An X server on a display number it picks itself, so parallel tests never collide.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-wait_for "Xvfb did not start" test -s "$work/display"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-unset WAYLAND_DISPLAY
+[ -n "${DISPLAY:-}" ] || fail "no X server: run this under tests/x_server.sh"
 export QT_QPA_PLATFORM=xcb
 
 mkdir "$work/run"
@@ -158,14 +154,34 @@ road)
   expect_console 7 "Nombre maladies"
   close_and_expect_the_end
   ;;
-base)
+base-*)
   mkdir "$work/other"
-  cp "$shipped_base" "$work/other/mine.txt"
+  name=$(printf 'lat\351.txt')
+  cp "$shipped_base" "$work/other/$name"
   mkdir "$work/expected"
   "$road_transcript" "$shipped_base" "$work/expected"
-  start --base ../other/mine.txt
+  export LC_ALL="${case#base-}"
+  start --base "../other/$name"
   initialisation
   expect_console 1 "Initialisation with --base"
+  ! grep -q '^maladies: la base' "$work/stderr" || fail "the base was said not to open"
+  close_and_expect_the_end
+  ;;
+missing-base)
+  start --base "$work/none.txt"
+  line="maladies: la base « $work/none.txt » ne peut pas être ouverte : fichier introuvable."
+  grep -qxF "$line" "$work/stderr" || fail "standard error does not say: $line"
+  close_and_expect_the_end
+  ;;
+desktop)
+  start
+  # The desktop matches the window to its launcher by the class, and shows the window's icon.
+  class=$(sed -n 's/^StartupWMClass=//p' "$launcher")
+  [ -n "$class" ] || fail "the launcher names no StartupWMClass"
+  xprop -id "$window" WM_CLASS | grep -qxF "WM_CLASS(STRING) = \"$class\", \"$class\"" ||
+    fail "the window's class is not $class: $(xprop -id "$window" WM_CLASS)"
+  icons=$(xprop -id "$window" _NET_WM_ICON | grep -c 'Icon ([1-9][0-9]* x [1-9][0-9]*)') ||
+    fail "the window carries no icon: $(xprop -id "$window" _NET_WM_ICON | head -n 1)"
   close_and_expect_the_end
   ;;
 close)
