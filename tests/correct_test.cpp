@@ -84,7 +84,7 @@ const Correction kCorrections[] = {
     // is two characters of it.
     {"MixedKeptAsWindows1252", "1010H\xC9PATITE;\n2121\xC3\xA9;\r\n",
      "1010H\xC9PATITE;\r\n2121\xC3\xA9;\r\n",
-     "Lu : enr_mal_0.txt, en Windows-1252 (ce n'est pas de l'UTF-8 valide) : gardé tel quel\n"
+     "Lu : enr_mal_0.txt, en Windows-1252 (ce n'est pas de l'UTF-8 valide) : laissé tel quel\n"
      "Fins de ligne : 1 mise en CR LF\n",
      "1010H\xC9PATITE;2121\xC3\xA9;"},
     {"EmptyLinesAndALastLineWithoutEndKept", "1010GRIPPE;\n\n2121ANGINE;",

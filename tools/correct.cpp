@@ -52,7 +52,7 @@ std::string_view SourceText(const Correction& correction) {
     case Source::Windows1252:
       break;
   }
-  return ", en Windows-1252 (ce n'est pas de l'UTF-8 valide) : gardé tel quel";
+  return ", en Windows-1252 (ce n'est pas de l'UTF-8 valide) : laissé tel quel";
 }
 
 std::string LineEndsLine(std::size_t changed) {

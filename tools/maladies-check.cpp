@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/loader.h"        // kDataFileName
+#include "base/loader.h"  // kDataFileName
+#include "base/version.h"
 #include "search/fd_console.h"  // OpenMissingStandardDescriptors
 #include "tools/correct.h"
 #include "tools/output.h"
