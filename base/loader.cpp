@@ -58,75 +58,34 @@ std::string IoMessage(int error) {
 class RecordReader {
  public:
   RecordReader(DiseaseStore::Cells& image, LineObserver* observer)
-      : image_(image), observer_(observer) {}
+      : image_(image),
+        observer_(observer),
+        fastLimit_(observer == nullptr && image.size() >= kLineReach + kCopyWidth
+                       ? image.size() - kLineReach - kCopyWidth
+                       : 0) {}
 
   // Takes the next block, which must be followed by kCopyWidth bytes that may be read; false
   // once the end-of-file byte has been met.
   bool Take(std::string_view block) {
     const char* const data = block.data();
-    std::size_t i = 0;
-    if (skip_line_feed_ && !block.empty()) {
-      skip_line_feed_ = false;
-      if (data[0] == kLineFeed) i = 1;
-    }
+    std::size_t at = SkipCarriedLineFeed(block);
     // Searched once per block: nothing past it is part of the file.
-    const auto* const end_of_file =
-        static_cast<const char*>(std::memchr(data + i, kEndOfFile, block.size() - i));
-    const std::size_t size = end_of_file != nullptr ? end_of_file - data : block.size();
+    const auto* const endOfFile =
+        static_cast<const char*>(std::memchr(data + at, kEndOfFile, block.size() - at));
+    const std::size_t size = endOfFile != nullptr ? endOfFile - data : block.size();
     Mark(data, size);
-    // Kept in locals while records are copied: a store of bytes may alias any member, which
-    // would otherwise be read again after every record.
-    char* const image = image_.data();
-    const std::size_t fast_limit = observer_ == nullptr && image_.size() >= kLineReach + kCopyWidth
-                                       ? image_.size() - kLineReach - kCopyWidth
-                                       : 0;
-    std::size_t written = written_;
-    std::size_t lines = lines_;
-    while (i < size) {
+    while (at < size) {
       if (length_ == 0) {
-        i = TakeCommonLines(data, i, size, image, written, lines, fast_limit);
-        if (i >= size) break;
+        const Resumed resumed = TakeCommonLines(data, at, size, counts_);
+        at = resumed.at;
+        counts_ = resumed.counts;
+        if (at >= size) break;
       }
-      // A line of any other shape: its end and its first ";" searched for afresh.
-      const auto* const found =
-          static_cast<const char*>(std::memchr(data + i, kCarriageReturn, size - i));
-      const std::size_t stop = found != nullptr ? static_cast<std::size_t>(found - data) : size;
-      if (stop == size) {
-        written_ = written;
-        lines_ = lines;
-        Gather({data + i, size - i});  // the line goes on in the next block, or ends at 0x1A
-        break;
-      }
-      const std::size_t reach = std::min(stop, i + kLineReach);
-      const auto* const first_semicolon =
-          static_cast<const char*>(std::memchr(data + i, ';', reach - i));
-      const std::size_t semicolon =
-          first_semicolon != nullptr ? static_cast<std::size_t>(first_semicolon - data) : size;
-      written_ = written;
-      lines_ = lines;
-      if (length_ == 0) {
-        EndLine({data + i, reach - i}, stop - i, LineEnd::CarriageReturn,
-                semicolon < reach ? semicolon - i : std::string_view::npos);
-      } else {
-        Gather({data + i, stop - i});
-        EndGatheredLine(LineEnd::CarriageReturn);
-      }
-      written = written_;
-      lines = lines_;
-      i = stop + 1;
-      if (i < size && data[i] == kLineFeed) {
-        ++i;
-      } else if (i == block.size()) {
-        skip_line_feed_ = true;  // the line feed, if any, opens the next block
-      }
+      at = TakeOtherLine(block, at, size);
     }
-    written_ = written;
-    lines_ = lines;
     offset_ += block.size();
-    if (end_of_file == nullptr) return true;
-    const std::size_t line_number = lines_ + 1;
-    if (length_ != 0) EndGatheredLine(LineEnd::EndOfFileByte);
-    if (observer_ != nullptr) observer_->EndOfFileByte(offset_ - block.size() + size, line_number);
+    if (endOfFile == nullptr) return true;
+    EndAtEndOfFileByte(offset_ - block.size() + size);
     return false;
   }
 
@@ -135,23 +94,84 @@ class RecordReader {
     if (length_ != 0) EndGatheredLine(LineEnd::EndOfSource);
   }
 
-  std::size_t written() const { return written_; }
+  std::size_t written() const { return counts_.written; }
 
  private:
+  using Word = std::uint64_t;  // one bit for each byte of a word of the block
+  static constexpr std::size_t kWordBytes = 64;
+  static_assert(kWordBytes == 8 * sizeof(Word));
+
+  // How far the reading has come. The fast path takes it by value and gives it back, so that it
+  // stays in registers while records are copied (a store of a byte may alias any member).
+  struct Counts {
+    std::size_t written = 0;  // cells of the image
+    std::size_t lines = 0;    // lines of the file, empty ones included
+  };
+  struct Resumed {
+    std::size_t at;  // where the first line the fast path leaves begins
+    Counts counts;
+  };
+
+  // A line feed that opens the block may be the second byte of the line end that closed the
+  // last one.
+  std::size_t SkipCarriedLineFeed(std::string_view block) {
+    if (!skipLineFeed_ || block.empty()) return 0;
+    skipLineFeed_ = false;
+    return block[0] == kLineFeed ? 1 : 0;
+  }
+
+  // A line of any shape from `at`, its end and its first ";" searched for afresh. Returns where
+  // the next line begins, or `size` when this one goes on in the next block or ends at 0x1A.
+  std::size_t TakeOtherLine(std::string_view block, std::size_t at, std::size_t size) {
+    const char* const data = block.data();
+    const auto* const found =
+        static_cast<const char*>(std::memchr(data + at, kCarriageReturn, size - at));
+    if (found == nullptr) {
+      Gather({data + at, size - at});
+      return size;
+    }
+    const auto stop = static_cast<std::size_t>(found - data);
+    if (length_ == 0) {
+      const std::size_t reach = std::min(stop, at + kLineReach);
+      const auto* const semicolon =
+          static_cast<const char*>(std::memchr(data + at, ';', reach - at));
+      EndLine({data + at, reach - at}, stop - at, LineEnd::CarriageReturn,
+              semicolon != nullptr ? static_cast<std::size_t>(semicolon - (data + at))
+                                   : std::string_view::npos);
+    } else {
+      Gather({data + at, stop - at});
+      EndGatheredLine(LineEnd::CarriageReturn);
+    }
+    std::size_t next = stop + 1;
+    if (next < size && data[next] == kLineFeed) {
+      ++next;
+    } else if (next == block.size()) {
+      skipLineFeed_ = true;  // the line feed, if any, opens the next block
+    }
+    return next;
+  }
+
+  // The byte 0x1A at this offset of the source ends the file, and the line it stands in.
+  void EndAtEndOfFileByte(std::uint64_t offset) {
+    const std::size_t lineNumber = counts_.lines + 1;
+    if (length_ != 0) EndGatheredLine(LineEnd::EndOfFileByte);
+    if (observer_ != nullptr) observer_->EndOfFileByte(offset, lineNumber);
+  }
+
   // Part of a line that goes on in the next block, or ends where this part stops.
   void Gather(std::string_view part) {
     const std::size_t kept = std::min(part.size(), kLineReach - carried_);
-    if (!carry_has_semicolon_ && std::memchr(part.data(), ';', kept) != nullptr) {
-      carry_has_semicolon_ = true;
+    if (!carryHasSemicolon_ && std::memchr(part.data(), ';', kept) != nullptr) {
+      carryHasSemicolon_ = true;
     }
     std::memcpy(carry_.data() + carried_, part.data(), kept);
     carried_ += kept;
     length_ += part.size();
     // Refused at once: the rest of the line, however long, would change nothing.
-    if (length_ >= kLineReach && !carry_has_semicolon_) {
-      ++lines_;
+    if (length_ >= kLineReach && !carryHasSemicolon_) {
+      ++counts_.lines;
       Tell({carry_.data(), carried_}, length_, std::string_view::npos, LineEnd::Refused);
-      RefuseLine(lines_);
+      RefuseLine(counts_.lines);
     }
   }
 
@@ -159,99 +179,100 @@ class RecordReader {
     const std::size_t length = length_;
     length_ = 0;
     carried_ = 0;
-    carry_has_semicolon_ = false;
+    carryHasSemicolon_ = false;
     const std::string_view head(carry_.data(), std::min(length, kLineReach));
     EndLine(head, length, end, head.find(';'));
   }
 
   // The line's first 200 characters at most, and where its first ";" stands among them.
   void EndLine(std::string_view head, std::size_t length, LineEnd end, std::size_t semicolon) {
-    ++lines_;
+    ++counts_.lines;
     if (length == 0) {  // an empty line holds no record
       Tell(head, length, std::string_view::npos, end);
       return;
     }
     if (semicolon == std::string_view::npos) {
       Tell(head, length, std::string_view::npos, LineEnd::Refused);
-      RefuseLine(lines_);
+      RefuseLine(counts_.lines);
     }
-    if (semicolon + 1 > image_.size() - written_) {
+    if (semicolon + 1 > image_.size() - counts_.written) {
       Tell(head, length, semicolon, end);
       throw DataError("Base trop grande : plus de " + std::to_string(kStoreCells) +
                       std::string(" caractères"_cp1252));
     }
-    std::memcpy(image_.data() + written_, head.data(), semicolon + 1);
-    written_ += semicolon + 1;
-    Tell(head, length, semicolon, end, written_ - (semicolon + 1));
+    const std::size_t cell = counts_.written;
+    std::memcpy(image_.data() + cell, head.data(), semicolon + 1);
+    counts_.written += semicolon + 1;
+    Tell(head, length, semicolon, end, cell);
   }
 
-  // Sets a bit for every carriage return and every ";" of the block, 64 bytes to a word, in one
+  // Sets a bit for every carriage return and every ";" of the block, a word at a time, in one
   // mask, so that the common line and its record are found by one bit scan: a call of memchr per
   // line and per record costs more than the line itself.
   void Mark(const char* data, std::size_t size) {
-    const std::size_t whole = size / 64;
-    for (std::size_t word = 0; word < whole; ++word) MarkWord(data + 64 * word, word);
-    if (const std::size_t rest = size % 64; rest != 0) {
-      std::array<char, 64> last{};
-      std::memcpy(last.data(), data + 64 * whole, rest);
+    const std::size_t whole = size / kWordBytes;
+    for (std::size_t word = 0; word < whole; ++word) MarkWord(data + kWordBytes * word, word);
+    if (const std::size_t rest = size % kWordBytes; rest != 0) {
+      std::array<char, kWordBytes> last{};
+      std::memcpy(last.data(), data + kWordBytes * whole, rest);
       MarkWord(last.data(), whole);
     }
   }
 
   void MarkWord(const char* bytes, std::size_t word) {
-    std::uint64_t events = 0;
+    Word events = 0;
 #if defined(__SSE2__)
-    const __m128i carriage_return = _mm_set1_epi8(kCarriageReturn);
+    const __m128i carriageReturn = _mm_set1_epi8(kCarriageReturn);
     const __m128i semicolon = _mm_set1_epi8(';');
     const auto* const chunks = reinterpret_cast<const __m128i*>(bytes);
 #pragma GCC unroll 4
     for (int part = 0; part < 4; ++part) {
       const __m128i chunk = _mm_loadu_si128(chunks + part);
       const __m128i found =
-          _mm_or_si128(_mm_cmpeq_epi8(chunk, carriage_return), _mm_cmpeq_epi8(chunk, semicolon));
-      events |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(found))} << (16 * part);
+          _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturn), _mm_cmpeq_epi8(chunk, semicolon));
+      events |= Word{static_cast<std::uint16_t>(_mm_movemask_epi8(found))} << (16 * part);
     }
 #else
-    for (int i = 0; i < 64; ++i) {
-      events |= std::uint64_t{bytes[i] == kCarriageReturn || bytes[i] == ';'} << i;
+    for (std::size_t i = 0; i < kWordBytes; ++i) {
+      events |= Word{bytes[i] == kCarriageReturn || bytes[i] == ';'} << i;
     }
 #endif
     events_[word] = events;
   }
 
-  // The lines from `i`, the start of a line, as long as each is of the shape the program
+  // The lines from `at`, the start of a line, as long as each is of the shape the program
   // writes: its first carriage return or ";" a ";" within reach, a carriage return right after
-  // it. The events of the block are taken in order, a word at a time, two to a line. Returns
-  // where the first line it leaves begins.
-  std::size_t TakeCommonLines(const char* data, std::size_t i, std::size_t size, char* image,
-                              std::size_t& written, std::size_t& lines,
-                              std::size_t fast_limit) const {
-    const std::size_t words = (size + 63) / 64;
-    std::size_t word = i / 64;
-    std::uint64_t bits = events_[word] & (~std::uint64_t{0} << (i % 64));
+  // it. The events of the block are taken in order, a word at a time, two to a line.
+  Resumed TakeCommonLines(const char* data, std::size_t at, std::size_t size, Counts counts) const {
+    char* const image = image_.data();
+    const std::size_t limit = fastLimit_;
+    const std::size_t words = (size + kWordBytes - 1) / kWordBytes;
+    std::size_t word = at / kWordBytes;
+    Word bits = events_[word] & (~Word{0} << (at % kWordBytes));
     for (;;) {
       while (bits == 0) {
-        if (++word >= words) return i;
+        if (++word >= words) return {at, counts};
         // The carriage return of the last line may open this word.
-        bits = events_[word] & (~std::uint64_t{0} << (std::max(i, word * 64) - word * 64));
+        const std::size_t start = word * kWordBytes;
+        bits = events_[word] & (~Word{0} << (std::max(at, start) - start));
       }
-      const std::size_t event = word * 64 + std::countr_zero(bits);
+      const std::size_t event = word * kWordBytes + std::countr_zero(bits);
       if (event + 2 >= size || data[event] != ';' || data[event + 1] != kCarriageReturn ||
-          event - i >= kLineReach || written >= fast_limit) {
-        return i;
+          event - at >= kLineReach || counts.written >= limit) {
+        return {at, counts};
       }
       // Copied in fixed-width moves, the bytes past its ";" being overwritten by the next
       // record or the end marks.
-      const std::size_t record = event + 1 - i;
+      const std::size_t record = event + 1 - at;
       std::size_t done = 0;
       do {
-        CopyFixedWidth(image + written + done, data + i + done);
+        CopyFixedWidth(image + counts.written + done, data + at + done);
         done += kCopyWidth;
       } while (done < record);
-      written += record;
-      ++lines;
-      i = event + 2;
-      if (data[i] == kLineFeed) ++i;
+      counts.written += record;
+      ++counts.lines;
+      at = event + 2;
+      if (data[at] == kLineFeed) ++at;
       bits &= bits - 1;  // the ";"
       bits &= bits - 1;  // its carriage return, unless it opens the next word
     }
@@ -275,26 +296,25 @@ class RecordReader {
 #endif
   }
 
-  // A word for every 64 bytes of a block.
-  using MarkWords = std::array<std::uint64_t, kBlockSize / 64>;
-
   void Tell(std::string_view head, std::size_t length, std::size_t semicolon, LineEnd end,
-            std::size_t record_cell = std::string_view::npos) {
+            std::size_t recordCell = std::string_view::npos) {
     if (observer_ == nullptr) return;
-    observer_->Line({lines_, head, length, semicolon, record_cell, end});
+    observer_->Line({counts_.lines, head, length, semicolon, recordCell, end});
   }
 
   DiseaseStore::Cells& image_;
   LineObserver* const observer_;
+  // Past it, the fast path leaves a record to the checks of EndLine; 0 when an observer must be
+  // told of every line.
+  const std::size_t fastLimit_;
+  Counts counts_;
   std::array<char, kLineReach> carry_{};
   std::size_t carried_ = 0;  // of the current line's first characters, kept in carry_
-  bool carry_has_semicolon_ = false;
+  bool carryHasSemicolon_ = false;
   std::size_t length_ = 0;  // characters of the current line seen in earlier parts
-  bool skip_line_feed_ = false;
-  std::size_t lines_ = 0;
-  std::size_t written_ = 0;
-  std::uint64_t offset_ = 0;  // of the next block in the source
-  MarkWords events_;          // the carriage returns and the ";" of the block
+  bool skipLineFeed_ = false;
+  std::uint64_t offset_ = 0;                          // of the next block in the source
+  std::array<Word, kBlockSize / kWordBytes> events_;  // the carriage returns and ";" of the block
 };
 
 class FileSource final : public ByteSource {
