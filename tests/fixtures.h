@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>  // getpid
 
-#include <algorithm>  // std::min
+#include <algorithm>  // std::min, std::replace
+#include <cctype>     // std::isalnum, std::toupper
 #include <cstring>    // std::memcpy
 #include <filesystem>
 #include <fstream>
@@ -59,9 +60,12 @@ inline std::unique_ptr<DiseaseStore> StoreOf(std::string_view file,
 class DataFileTest : public testing::Test {
  protected:
   void SetUp() override {
+    // A parameterised test's name holds a "/": the folder must still be one level deep, so that
+    // removing it leaves nothing behind.
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
     directory_ = std::filesystem::temp_directory_path() /
-                 ("maladies_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("maladies_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(directory_);
     std::filesystem::create_directories(directory_);
     file_ = directory_ / kDataFileName;
@@ -73,6 +77,28 @@ class DataFileTest : public testing::Test {
   std::filesystem::path directory_;
   std::filesystem::path file_;
 };
+
+// The name of a case of a table, for a parameterised test, from the words that describe it:
+// "a line feed alone does not" gives ALineFeedAloneDoesNot.
+inline std::string CaseName(std::string_view what) {
+  std::string name;
+  bool wordStart = true;
+  for (const char c : what) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) {
+      wordStart = true;
+      continue;
+    }
+    name.push_back(wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c);
+    wordStart = false;
+  }
+  return name;
+}
+
+// A case of a table shows in a failure as what it is, not as its bytes (found by a
+// using-declaration in the tests' namespace).
+template <typename Case>
+requires requires(const Case& c) { std::string_view(c.what); }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 inline std::string Lines(int count) { return std::string(static_cast<std::size_t>(count), '\n'); }
 

@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>  // setrlimit
 #include <sys/socket.h>
-#include <sys/stat.h>  // mkfifo
 #include <sys/un.h>    // sockaddr_un
 #include <sys/wait.h>  // waitpid
 #include <unistd.h>
 
 #include <algorithm>  // std::min, std::fill_n
-#include <cstring>    // std::memcpy
+#include <cstring>    // std::strlen
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,13 +18,19 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "bench/base_generator.h"
+#include "expect_throw.h"
 #include "fixtures.h"
+#include "fuzz/loader_model.h"
 
 namespace maladies {
 namespace {
 
 namespace fs = std::filesystem;
 
+using testing_support::PrintTo;
+
+using testing_support::CaseName;
 using testing_support::StoreOf;
 using testing_support::StringSource;
 
@@ -38,7 +43,16 @@ std::string Stream(const DiseaseStore& store) {
 }
 
 // A store with content of its own, to see that a failed load leaves it alone.
-std::unique_ptr<DiseaseStore> Earlier() { return StoreOf("4203EARLIER;\r\n3112RECORDS;\r\n"); }
+std::unique_ptr<DiseaseStore> Earlier() { return StoreOf(model::kEarlierBase); }
+
+// The file as the plain model reads it: the stream, or the message of the refusal.
+std::string PlainReading(std::string_view file) {
+  const model::Load load = model::ReadFile(file, true);
+  return load.refusal.value_or(load.stream);
+}
+
+// 6500 records of 100 cells with their ";" fill the store to its last cell.
+std::string FullBase() { return bench::MakeDiseaseBase(bench::EvenRecords(kStoreRows, 100)); }
 
 const std::string kLong250(250, 'x');
 
@@ -79,70 +93,61 @@ const StreamCase kStreamCases[] = {
     {"a file that is only 0x1A", "\x1A", ""},
 };
 
-void PrintTo(const StreamCase& stream_case, std::ostream* out) { *out << stream_case.what; }
-
 class LoaderStreamTest : public testing::TestWithParam<std::tuple<StreamCase, std::size_t>> {};
 
 TEST_P(LoaderStreamTest, GivesTheStreamThenEndMarks) {
-  const auto& [stream_case, block] = GetParam();
-  EXPECT_EQ(Stream(*StoreOf(stream_case.file, block)), stream_case.stream) << stream_case.what;
+  const auto& [streamCase, block] = GetParam();
+  EXPECT_EQ(Stream(*StoreOf(streamCase.file, block)), streamCase.stream);
 }
 
 // Line ends and the 200-character reach must not depend on where a block ends.
 INSTANTIATE_TEST_SUITE_P(Blocks, LoaderStreamTest,
                          testing::Combine(testing::ValuesIn(kStreamCases),
-                                          testing::Values(1, 2, 3, 7, 1 << 16)));
+                                          testing::Values(1, 2, 3, 7, 1 << 16)),
+                         [](const auto& info) {
+                           return CaseName(std::get<0>(info.param).what) + "_InBlocksOf" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 struct RefusalCase {
   const char* what;
   std::string file;
-  const char* message;
+  int line;  // the line the message names
 };
 
 const RefusalCase kRefusals[] = {
-    {"no ; at all", "1213A;\r\nNOSEMICOLON\r\n",
-     "Ligne 2 sans ';' dans ses 200 premiers caract\xE8res"},
-    {"the ; as 201st character", std::string(200, 'N') + ";\r\n",
-     "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res"},
+    {"no ; at all", "1213A;\r\nNOSEMICOLON\r\n", 2},
+    {"the ; as 201st character", std::string(200, 'N') + ";\r\n", 1},
     {"a line of exactly 200 characters without ;", "1213A;\r\n" + std::string(200, 'N') + "\r\n",
-     "Ligne 2 sans ';' dans ses 200 premiers caract\xE8res"},
-    {"a line of blanks", "1213A;\r\n    \r\n1213B;\r\n",
-     "Ligne 2 sans ';' dans ses 200 premiers caract\xE8res"},
-    {"empty lines count in the numbering", "\r\n1213A;\r\n\r\n   \r\n",
-     "Ligne 4 sans ';' dans ses 200 premiers caract\xE8res"},
-    {"a last line without ; nor line end", "1213A;\r\n1213B",
-     "Ligne 2 sans ';' dans ses 200 premiers caract\xE8res"},
+     2},
+    {"a line of blanks", "1213A;\r\n    \r\n1213B;\r\n", 2},
+    {"empty lines count in the numbering", "\r\n1213A;\r\n\r\n   \r\n", 4},
+    {"a last line without ; nor line end", "1213A;\r\n1213B", 2},
     {"line feeds only, no ; in the first 200",
-     std::string(150, 'a') + "\n" + std::string(150, 'b') + ";\n",
-     "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res"},
+     std::string(150, 'a') + "\n" + std::string(150, 'b') + ";\n", 1},
 };
 
-TEST(LoaderTest, RefusesAFileWithALineWithoutSemicolonAndKeepsTheStore) {
-  for (const RefusalCase& refusal : kRefusals) {
-    auto store = Earlier();
-    const auto before = std::make_unique<DiseaseStore>(*store);
-    StringSource source(refusal.file, 5);
-    try {
-      LoadDiseaseStream(*store, source);
-      ADD_FAILURE() << refusal.what << ": loaded";
-    } catch (const DataError& error) {
-      EXPECT_STREQ(error.what(), refusal.message) << refusal.what;
-    }
-    EXPECT_EQ(store->cells(), before->cells()) << refusal.what;
-  }
+class LoaderRefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(LoaderRefusalTest, RefusesTheFileAndKeepsTheStore) {
+  auto store = Earlier();
+  const auto before = std::make_unique<DiseaseStore>(*store);
+  StringSource source(GetParam().file, 5);
+  EXPECT_THROW_MSG(LoadDiseaseStream(*store, source), DataError,
+                   model::NoSemicolon(GetParam().line));
+  EXPECT_EQ(store->cells(), before->cells());
 }
 
-// 6500 records of 99 characters and their ";" fill the store to its last cell.
-std::string FullBase() {
-  std::string file;
-  for (int i = 0; i < kStoreRows; ++i) file += "1213" + std::string(95, 'A') + ";\r\n";
-  return file;
-}
+INSTANTIATE_TEST_SUITE_P(LinesWithoutSemicolon, LoaderRefusalTest, testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return CaseName(info.param.what); });
 
 TEST(LoaderTest, ABaseFillingEveryCellLoadsWithoutEndMark) {
-  const auto store = StoreOf(FullBase());
+  const std::string full = FullBase();
+  const auto store = StoreOf(full);
+  const std::string stream = PlainReading(full);
+  ASSERT_EQ(stream.size(), kStoreCells);
+  EXPECT_EQ(std::string_view(store->cells().data(), kStoreCells), stream);
   EXPECT_EQ(store->Read({kStoreRows, 100}), ';');
-  EXPECT_EQ(store->Read({kStoreRows, 99}), 'A');
   EXPECT_EQ(store->Read({kStoreRows + 1, 1}), EndMark);
 }
 
@@ -150,12 +155,7 @@ TEST(LoaderTest, RefusesABaseLargerThanTheStoreAndKeepsTheStore) {
   auto store = Earlier();
   const auto before = std::make_unique<DiseaseStore>(*store);
   StringSource source(FullBase() + "1;\r\n", 1 << 16);
-  try {
-    LoadDiseaseStream(*store, source);
-    FAIL() << "loaded";
-  } catch (const DataError& error) {
-    EXPECT_STREQ(error.what(), "Base trop grande : plus de 650000 caract\xE8res");
-  }
+  EXPECT_THROW_MSG(LoadDiseaseStream(*store, source), DataError, model::TooLarge());
   EXPECT_EQ(store->cells(), before->cells());
 }
 
@@ -168,11 +168,12 @@ TEST(LoaderTest, AReadErrorAtAnyBlockKeepsTheStore) {
   LoadDiseaseStream(*whole, counting);
   ASSERT_GT(counting.blocks(), 5u);
   for (std::size_t failing = 0; failing < counting.blocks(); ++failing) {
+    SCOPED_TRACE("block " + std::to_string(failing));
     auto store = Earlier();
     const auto before = std::make_unique<DiseaseStore>(*store);
     StringSource source(file, kBlock, failing);
-    EXPECT_THROW(LoadDiseaseStream(*store, source), IoError) << "block " << failing;
-    EXPECT_EQ(store->cells(), before->cells()) << "block " << failing;
+    EXPECT_THROW_MSG(LoadDiseaseStream(*store, source), IoError, "Erreur E/S 5");
+    EXPECT_EQ(store->cells(), before->cells());
   }
 }
 
@@ -217,53 +218,69 @@ TEST(LoaderTest, AGigabyteLineLoadsItsRecord) {
   EXPECT_EQ(Stream(*store), "1213GRIPPE;");
 }
 
-// A line that never ends and holds no ";": the load must give up after its first 200
-// characters, not read the source to its end.
-class EndlessBlanks final : public ByteSource {
+// Hands out the blocks it is given, one a read, then fails the test if it is read again: a
+// loader that must have refused the file by then reads no further.
+class Blocks final : public ByteSource {
  public:
+  explicit Blocks(std::vector<std::string> blocks) : blocks_(std::move(blocks)) {}
   std::size_t ReadSome(std::span<char> buffer) override {
-    // A loader that reads on fails here at once rather than for ever.
-    if (++blocks_ > 16) throw IoError("read on");
-    std::fill(buffer.begin(), buffer.end(), ' ');
-    return buffer.size();
+    if (next_ == blocks_.size()) throw IoError("read on");
+    const std::string& block = blocks_[next_++];
+    return block.copy(buffer.data(), std::min(block.size(), buffer.size()));
   }
-  std::size_t blocks() const { return blocks_; }
 
  private:
-  std::size_t blocks_ = 0;
+  std::vector<std::string> blocks_;
+  std::size_t next_ = 0;
 };
 
-TEST(LoaderTest, ALineWithoutSemicolonIsRefusedAfterItsFirst200Characters) {
-  for (const std::string& prefix :
-       {std::string(), std::string("1213A;\r\n\r\n"), std::string(199, 'x')}) {
-    auto store = Earlier();
-    const auto before = std::make_unique<DiseaseStore>(*store);
-    StringSource head(prefix, 3);
-    EndlessBlanks blanks;
-    // The prefix, then blanks for ever.
-    class Chain final : public ByteSource {
-     public:
-      Chain(ByteSource& first, ByteSource& second) : first_(first), second_(second) {}
-      std::size_t ReadSome(std::span<char> buffer) override {
-        if (const std::size_t count = first_.ReadSome(buffer); count != 0) return count;
-        return second_.ReadSome(buffer);
-      }
+// The line's first 200 characters without ";" refuse the file as soon as they have gone by,
+// however they came in: a huge file without line ends is not read to its end.
+struct ReachCase {
+  const char* what;
+  std::vector<std::string> blocks;
+  int line;
+};
 
-     private:
-      ByteSource& first_;
-      ByteSource& second_;
-    } source(head, blanks);
-    const std::string line = prefix.starts_with("1213") ? "3" : "1";
-    try {
-      LoadDiseaseStream(*store, source);
-      ADD_FAILURE() << "loaded";
-    } catch (const DataError& error) {
-      EXPECT_EQ(error.what(), "Ligne " + line + " sans ';' dans ses 200 premiers caract\xE8res");
-    }
-    EXPECT_LE(blanks.blocks(), 1u);
-    EXPECT_EQ(store->cells(), before->cells());
-  }
+// The text in pieces of that size, then the blocks that follow.
+std::vector<std::string> InPieces(std::string_view text, std::size_t piece,
+                                  std::vector<std::string> then) {
+  std::vector<std::string> blocks;
+  for (std::size_t at = 0; at < text.size(); at += piece)
+    blocks.emplace_back(text.substr(at, piece));
+  blocks.insert(blocks.end(), then.begin(), then.end());
+  return blocks;
 }
+
+const std::string kBlanks(std::size_t{1} << 16, ' ');
+
+const ReachCase kReachCases[] = {
+    {"200 in one block", {std::string(200, 'x')}, 1},
+    {"199 then 1", {std::string(199, 'x'), "x"}, 1},
+    {"1 then 199", {"x", std::string(199, 'x')}, 1},
+    {"100 then 100", {std::string(100, 'x'), std::string(100, 'x')}, 1},
+    {"after a record, 150 then 50",
+     {"1213A;\r\n\r\n" + std::string(150, ' '), std::string(50, ' ')},
+     3},
+    {"with line feeds, 120 then 80", {std::string(120, '\n'), std::string(80, 'y')}, 1},
+    {"a block of blanks", {kBlanks}, 1},
+    {"a record, an empty line, then blanks", InPieces("1213A;\r\n\r\n", 3, {kBlanks}), 3},
+    {"199 in pieces of 3, then blanks", InPieces(std::string(199, 'x'), 3, {kBlanks}), 1},
+};
+
+class LoaderReachTest : public testing::TestWithParam<ReachCase> {};
+
+TEST_P(LoaderReachTest, RefusesTheLineOnceItsFirst200CharactersHaveGoneBy) {
+  auto store = Earlier();
+  const auto before = std::make_unique<DiseaseStore>(*store);
+  Blocks source(GetParam().blocks);
+  EXPECT_THROW_MSG(LoadDiseaseStream(*store, source), DataError,
+                   model::NoSemicolon(GetParam().line));
+  EXPECT_EQ(store->cells(), before->cells());
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, LoaderReachTest, testing::ValuesIn(kReachCases),
+                         [](const auto& info) { return CaseName(info.param.what); });
 
 // Where a line, its line end or 0x1A meets the end of a 64 KiB block: the file is padded with
 // records so that the bytes of each tail start that many bytes before the block boundary.
@@ -287,53 +304,33 @@ const BoundaryCase kBoundaryCases[] = {
      std::string(199, 'N') + ";2313B;"},
 };
 
-TEST(LoaderTest, BlockBoundariesChangeNothing) {
+class LoaderBoundaryTest : public testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(LoaderBoundaryTest, ChangesNothingWhereverTheBlockEnds) {
   constexpr std::size_t kBlock = std::size_t{1} << 16;
-  for (const BoundaryCase& boundary : kBoundaryCases) {
-    for (std::size_t before = 0; before <= boundary.tail.size() + 1; ++before) {
-      // Records of the padding are 13 bytes with their line end; the last one takes the slack.
-      std::string file;
-      std::string stream;
-      const std::size_t padding = kBlock - before;
-      while (file.size() + 26 <= padding) {
-        file += "4252ARTHROSE;\r\n";
-        stream += "4252ARTHROSE;";
-      }
-      const std::string last = "1111" + std::string(padding - file.size() - 7, 'P') + ";\r\n";
-      file += last;
-      stream += last.substr(0, last.size() - 2);
-      ASSERT_EQ(file.size(), padding);
-      EXPECT_EQ(Stream(*StoreOf(file + boundary.tail, kBlock)), stream + boundary.stream)
-          << boundary.what << ", " << before << " bytes before the boundary";
+  const BoundaryCase& boundary = GetParam();
+  for (std::size_t before = 0; before <= boundary.tail.size() + 1; ++before) {
+    // Records of the padding are 13 bytes with their line end; the last one takes the slack.
+    std::string file;
+    std::string stream;
+    const std::size_t padding = kBlock - before;
+    while (file.size() + 26 <= padding) {
+      file += "4252ARTHROSE;\r\n";
+      stream += "4252ARTHROSE;";
     }
+    const std::string last = "1111" + std::string(padding - file.size() - 7, 'P') + ";\r\n";
+    file += last;
+    stream += last.substr(0, last.size() - 2);
+    ASSERT_EQ(file.size(), padding);
+    EXPECT_EQ(Stream(*StoreOf(file + boundary.tail, kBlock)), stream + boundary.stream)
+        << before << " bytes before the boundary";
   }
 }
 
-// The format read the plainest way, a byte at a time: the stream, or the message of the refusal.
-std::string PlainReading(const std::string& file) {
-  std::string stream;
-  std::size_t pos = 0;
-  for (std::size_t number = 1; pos < file.size(); ++number) {
-    std::string head;
-    std::size_t length = 0;
-    for (; pos < file.size() && file[pos] != '\r' && file[pos] != '\x1A'; ++pos, ++length) {
-      if (length < 200) head.push_back(file[pos]);
-    }
-    const bool end_of_file = pos < file.size() && file[pos] == '\x1A';
-    if (pos < file.size() && file[pos] == '\r' && ++pos < file.size() && file[pos] == '\n') ++pos;
-    if (length != 0) {
-      const std::size_t semicolon = head.find(';');
-      if (semicolon == std::string::npos) {
-        return "Ligne " + std::to_string(number) + " sans ';' dans ses 200 premiers caract\xE8res";
-      }
-      stream += head.substr(0, semicolon + 1);
-    }
-    if (end_of_file) break;
-  }
-  return stream;
-}
+INSTANTIATE_TEST_SUITE_P(Tails, LoaderBoundaryTest, testing::ValuesIn(kBoundaryCases),
+                         [](const auto& info) { return CaseName(info.param.what); });
 
-TEST(LoaderTest, ReadsRandomFilesAsThePlainestReaderDoes) {
+TEST(LoaderTest, ReadsRandomFilesAsThePlainModelDoes) {
   std::mt19937 random(12);  // fixed, so that a failure comes back
   for (int round = 0; round < 1200; ++round) {
     // Lines that mostly hold a ";", some of them past the 200th character, with every kind of
@@ -385,8 +382,8 @@ class Lines final : public LineObserver {
     lines.push_back({line.number, std::string(line.head), line.length, line.semicolon,
                      line.recordCell, line.end});
   }
-  void EndOfFileByte(std::uint64_t offset, std::size_t line_number) override {
-    end_of_file = {offset, line_number};
+  void EndOfFileByte(std::uint64_t offset, std::size_t lineNumber) override {
+    endOfFile = {offset, lineNumber};
   }
 
   struct Seen {
@@ -399,7 +396,7 @@ class Lines final : public LineObserver {
     friend bool operator==(const Seen&, const Seen&) = default;
   };
   std::vector<Seen> lines;
-  std::optional<std::pair<std::uint64_t, std::size_t>> end_of_file;
+  std::optional<std::pair<std::uint64_t, std::size_t>> endOfFile;
 };
 
 void PrintTo(const Lines::Seen& seen, std::ostream* out) {
@@ -411,8 +408,8 @@ void PrintTo(const Lines::Seen& seen, std::ostream* out) {
 constexpr std::size_t kNone = std::string_view::npos;
 
 TEST(LoaderTest, TellsTheObserverOfEveryLineAndWhereItsRecordStarts) {
-  const std::string long_line = "2313B;" + std::string(250, 'x');
-  const std::string file = "1213A;rest\r\n\r\n" + long_line +
+  const std::string longLine = "2313B;" + std::string(250, 'x');
+  const std::string file = "1213A;rest\r\n\r\n" + longLine +
                            "\r3\n12;\r\n4252C;\x1A"
                            "after";
   for (const std::size_t block : {1, 5, 1 << 16}) {
@@ -423,12 +420,12 @@ TEST(LoaderTest, TellsTheObserverOfEveryLineAndWhereItsRecordStarts) {
     const std::vector<Lines::Seen> expected = {
         {1, "1213A;rest", 10, 5, 0, LineEnd::CarriageReturn},
         {2, "", 0, kNone, kNone, LineEnd::CarriageReturn},
-        {3, long_line.substr(0, 200), 256, 5, 6, LineEnd::CarriageReturn},
+        {3, longLine.substr(0, 200), 256, 5, 6, LineEnd::CarriageReturn},
         {4, "3\n12;", 5, 4, 12, LineEnd::CarriageReturn},
         {5, "4252C;", 6, 5, 17, LineEnd::EndOfFileByte},
     };
     EXPECT_EQ(lines.lines, expected) << "blocks of " << block;
-    EXPECT_EQ(lines.end_of_file, (std::pair<std::uint64_t, std::size_t>{file.find('\x1A'), 5}));
+    EXPECT_EQ(lines.endOfFile, (std::pair<std::uint64_t, std::size_t>{file.find('\x1A'), 5}));
     EXPECT_EQ(Stream(*store), "1213A;2313B;3\n12;4252C;");
   }
 }
@@ -470,22 +467,19 @@ TEST(LoaderTest, TellsTheObserverOfTheRecordThatOverflowsTheStore) {
             (Lines::Seen{kStoreRows + 1, "1;", 2, 1, kNone, LineEnd::CarriageReturn}));
 }
 
+// The files that the table of hostile files does not hold: those need more than a path.
 class LoaderFileTest : public testing_support::DataFileTest {
  protected:
-  // The message of the IoError that loading the file throws; the store must stay as it was.
-  std::string Failure() {
+  // Loading the file must throw IoError with this message and leave the store as it was.
+  void ExpectRefused(std::string_view message) {
     auto store = Earlier();
     const auto before = std::make_unique<DiseaseStore>(*store);
-    std::string message = "(loaded)";
-    try {
-      LoadDiseaseFile(*store, file_);
-    } catch (const IoError& error) {
-      message = error.what();
-    }
+    EXPECT_THROW_MSG(LoadDiseaseFile(*store, file_), IoError, message);
     EXPECT_EQ(store->cells(), before->cells());
-    return message;
   }
 };
+
+constexpr std::string_view kRefused = "Accès au fichier refusé"_cp1252;
 
 TEST_F(LoaderFileTest, LoadsARegularFile) {
   Write("1213GRIPPE;\r\n2313ANGINE;\r\n");
@@ -494,26 +488,12 @@ TEST_F(LoaderFileTest, LoadsARegularFile) {
   EXPECT_EQ(Stream(*store), "1213GRIPPE;2313ANGINE;");
 }
 
-TEST_F(LoaderFileTest, AMissingFileIsNotFound) {
-  EXPECT_EQ(Failure(), "Fichier introuvable");
+TEST_F(LoaderFileTest, ALinkToNowhereIsNotFound) {
   fs::create_symlink(directory_ / "nowhere", file_);
-  EXPECT_EQ(Failure(), "Fichier introuvable");
+  ExpectRefused("Fichier introuvable");
 }
 
-TEST_F(LoaderFileTest, ANameThatIsNotARegularFileIsRefusedWithoutBlocking) {
-  const std::string refused = "Acc\xE8s au fichier refus\xE9";
-  fs::create_directory(file_);
-  EXPECT_EQ(Failure(), refused);
-  fs::remove(file_);
-
-  ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);  // no writer: opening it would block
-  EXPECT_EQ(Failure(), refused);
-  fs::remove(file_);
-
-  fs::create_symlink("/dev/zero", file_);  // endless if it were read
-  EXPECT_EQ(Failure(), refused);
-  fs::remove(file_);
-
+TEST_F(LoaderFileTest, ASocketIsRefused) {
   const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -521,7 +501,7 @@ TEST_F(LoaderFileTest, ANameThatIsNotARegularFileIsRefusedWithoutBlocking) {
   ASSERT_LT(path.size(), sizeof address.sun_path);
   path.copy(address.sun_path, path.size());
   ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  EXPECT_EQ(Failure(), refused);
+  ExpectRefused(kRefused);
   ::close(socket);
 }
 
@@ -529,7 +509,7 @@ TEST_F(LoaderFileTest, AnUnreadableFileIsRefused) {
   Write("1213GRIPPE;\r\n");
   fs::permissions(file_, fs::perms::none);
   if (::geteuid() != 0) {
-    EXPECT_EQ(Failure(), "Acc\xE8s au fichier refus\xE9");
+    ExpectRefused(kRefused);
     return;
   }
   // Root reads every file: the load is tried by a child that has become nobody.
@@ -537,7 +517,8 @@ TEST_F(LoaderFileTest, AnUnreadableFileIsRefused) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    ::_exit(Failure() == "Acc\xE8s au fichier refus\xE9" ? 0 : 1);
+    ExpectRefused(kRefused);
+    ::_exit(HasFailure() ? 1 : 0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -554,48 +535,9 @@ TEST_F(LoaderFileTest, TooManyOpenFiles) {
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
   std::vector<int> taken;
   for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
-  const std::string message = Failure();
+  ExpectRefused("Trop de fichiers ouverts");
   for (const int fd : taken) ::close(fd);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-  EXPECT_EQ(message, "Trop de fichiers ouverts");
-}
-
-// A terabyte of zeros, as a sparse file: no line end and no ";", so the load must stop at the
-// 200th byte. A child runs it under an alarm so that a load reading on fails the test in seconds
-// instead of hanging the suite.
-TEST_F(LoaderFileTest, ATerabyteWithoutSemicolonIsRefusedAtOnce) {
-  {
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    const int truncated = ::ftruncate(fd, off_t{1} << 40);
-    ::close(fd);
-    if (truncated != 0) GTEST_SKIP() << "no sparse file of 1 TiB here";
-  }
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::alarm(5);
-    const auto store = std::make_unique<DiseaseStore>();
-    try {
-      LoadDiseaseFile(*store, file_);
-    } catch (const DataError& error) {
-      ::_exit(std::string(error.what()) == "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res"
-                  ? 0
-                  : 1);
-    } catch (...) {
-    }
-    ::_exit(1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_FALSE(WIFSIGNALED(status))
-      << "still reading after 5 s (signal " << WTERMSIG(status) << ")";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-TEST_F(LoaderFileTest, OtherErrorsGiveTheirNumber) {
-  fs::create_symlink(file_, file_);  // a loop of links
-  EXPECT_EQ(Failure(), "Erreur E/S " + std::to_string(ELOOP));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "base/failure.h"
 #include "base/loader.h"
 #include "base/store.h"
+#include "bench/base_generator.h"
 #include "loader_model.h"
 #include "search/console.h"
 #include "search/count.h"
@@ -75,11 +76,9 @@ class BlockSource final : public ByteSource {
 const DiseaseStore& EarlierBase(int which) {
   static const auto bases = [] {
     auto made = std::make_unique<DiseaseStore[]>(2);
-    std::string small = "4203EARLIER;\r\n3112RECORDS;\r\n";
-    std::string full;
-    for (int i = 0; i < kStoreRows; ++i) full += "1213" + std::string(95, 'F') + ";\r\n";
+    const std::string full = bench::MakeDiseaseBase(bench::EvenRecords(kStoreRows, 100));
     const std::uint8_t sizes[4] = {0, 0, 0, 0};
-    BlockSource smallSource(small, sizes, {});
+    BlockSource smallSource(model::kEarlierBase, sizes, {});
     LoadDiseaseStream(made[0], smallSource);
     BlockSource fullSource(full, sizes, {});
     LoadDiseaseStream(made[1], fullSource);
