@@ -158,9 +158,8 @@ TEST_P(HostileFileTest, IsRefusedWithItsMessageAndKeepsTheStoreOrLoadsWhatTheRul
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, HostileFileTest, testing::ValuesIn(Cases()), [](const auto& info) {
-  return testing_support::CaseName(info.param.what);
-});
+INSTANTIATE_TEST_SUITE_P(Files, HostileFileTest, testing::ValuesIn(Cases()),
+                         testing_support::ParamName());
 
 }  // namespace
 }  // namespace maladies

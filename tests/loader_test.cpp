@@ -30,7 +30,9 @@ namespace fs = std::filesystem;
 
 using testing_support::PrintTo;
 
-using testing_support::CaseName;
+using testing_support::kLinePaths;
+using testing_support::OnEachLinePath;
+using testing_support::ParamName;
 using testing_support::StoreOf;
 using testing_support::StringSource;
 
@@ -44,6 +46,15 @@ std::string Stream(const DiseaseStore& store) {
 
 // A store with content of its own, to see that a failed load leaves it alone.
 std::unique_ptr<DiseaseStore> Earlier() { return StoreOf(model::kEarlierBase); }
+
+// Loading the source must throw this failure and leave the earlier base in the store.
+template <typename Failure>
+void ExpectRefused(ByteSource& source, LinePath path, const std::string& message) {
+  auto store = Earlier();
+  const auto before = std::make_unique<DiseaseStore>(*store);
+  EXPECT_THROW_MSG(LoadDiseaseStream(*store, source, nullptr, path), Failure, message);
+  EXPECT_EQ(store->cells(), before->cells());
+}
 
 // The file as the plain model reads it: the stream, or the message of the refusal.
 std::string PlainReading(std::string_view file) {
@@ -91,23 +102,32 @@ const StreamCase kStreamCases[] = {
     {"a ; then a line feed before the carriage return", "1213A;\n\r\n2313B;\r\n", "1213A;2313B;"},
     {"an empty file", "", ""},
     {"a file that is only 0x1A", "\x1A", ""},
+    // A line that runs over several 64-byte words, then ends in a way the fast paths leave to
+    // the general one, which takes the line again from its start.
+    {"a long record, then text after its ;", "1213" + std::string(150, 'A') + ";rest\r\n2313B;\r\n",
+     "1213" + std::string(150, 'A') + ";2313B;"},
+    {"a long record ended by a carriage return alone",
+     "1213" + std::string(150, 'A') + ";\r2313B;\r\n", "1213" + std::string(150, 'A') + ";2313B;"},
+    {"a long record ended by 0x1A", "1213" + std::string(150, 'A') + ";\x1A\r\n2313B;\r\n",
+     "1213" + std::string(150, 'A') + ";"},
+    {"a long name holding a line feed",
+     "1213" + std::string(100, 'A') + "\n" + std::string(50, 'B') + ";\r\n2313B;\r\n",
+     "1213" + std::string(100, 'A') + "\n" + std::string(50, 'B') + ";2313B;"},
 };
 
-class LoaderStreamTest : public testing::TestWithParam<std::tuple<StreamCase, std::size_t>> {};
+class LoaderStreamTest : public OnEachLinePath<std::tuple<StreamCase, std::size_t, LinePath>> {};
 
 TEST_P(LoaderStreamTest, GivesTheStreamThenEndMarks) {
-  const auto& [streamCase, block] = GetParam();
-  EXPECT_EQ(Stream(*StoreOf(streamCase.file, block)), streamCase.stream);
+  const auto& [streamCase, block, path] = GetParam();
+  EXPECT_EQ(Stream(*StoreOf(streamCase.file, block, path)), streamCase.stream);
 }
 
 // Line ends and the 200-character reach must not depend on where a block ends.
 INSTANTIATE_TEST_SUITE_P(Blocks, LoaderStreamTest,
                          testing::Combine(testing::ValuesIn(kStreamCases),
-                                          testing::Values(1, 2, 3, 7, 1 << 16)),
-                         [](const auto& info) {
-                           return CaseName(std::get<0>(info.param).what) + "_InBlocksOf" +
-                                  std::to_string(std::get<1>(info.param));
-                         });
+                                          testing::Values(1, 2, 3, 7, 1 << 16),
+                                          testing::ValuesIn(kLinePaths)),
+                         ParamName());
 
 struct RefusalCase {
   const char* what;
@@ -127,23 +147,26 @@ const RefusalCase kRefusals[] = {
      std::string(150, 'a') + "\n" + std::string(150, 'b') + ";\n", 1},
 };
 
-class LoaderRefusalTest : public testing::TestWithParam<RefusalCase> {};
+class LoaderRefusalTest : public OnEachLinePath<std::tuple<RefusalCase, std::size_t, LinePath>> {};
 
 TEST_P(LoaderRefusalTest, RefusesTheFileAndKeepsTheStore) {
-  auto store = Earlier();
-  const auto before = std::make_unique<DiseaseStore>(*store);
-  StringSource source(GetParam().file, 5);
-  EXPECT_THROW_MSG(LoadDiseaseStream(*store, source), DataError,
-                   model::NoSemicolon(GetParam().line));
-  EXPECT_EQ(store->cells(), before->cells());
+  const auto& [refusal, block, path] = GetParam();
+  StringSource source(refusal.file, block);
+  ExpectRefused<DataError>(source, path, model::NoSemicolon(refusal.line));
 }
 
-INSTANTIATE_TEST_SUITE_P(LinesWithoutSemicolon, LoaderRefusalTest, testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return CaseName(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(LinesWithoutSemicolon, LoaderRefusalTest,
+                         testing::Combine(testing::ValuesIn(kRefusals), testing::Values(5, 1 << 16),
+                                          testing::ValuesIn(kLinePaths)),
+                         ParamName());
 
-TEST(LoaderTest, ABaseFillingEveryCellLoadsWithoutEndMark) {
+class LoaderPathTest : public OnEachLinePath<LinePath> {};
+
+INSTANTIATE_TEST_SUITE_P(Paths, LoaderPathTest, testing::ValuesIn(kLinePaths), ParamName());
+
+TEST_P(LoaderPathTest, ABaseFillingEveryCellLoadsWithoutEndMark) {
   const std::string full = FullBase();
-  const auto store = StoreOf(full);
+  const auto store = StoreOf(full, 1 << 16, path());
   const std::string stream = PlainReading(full);
   ASSERT_EQ(stream.size(), kStoreCells);
   EXPECT_EQ(std::string_view(store->cells().data(), kStoreCells), stream);
@@ -151,12 +174,9 @@ TEST(LoaderTest, ABaseFillingEveryCellLoadsWithoutEndMark) {
   EXPECT_EQ(store->Read({kStoreRows + 1, 1}), EndMark);
 }
 
-TEST(LoaderTest, RefusesABaseLargerThanTheStoreAndKeepsTheStore) {
-  auto store = Earlier();
-  const auto before = std::make_unique<DiseaseStore>(*store);
+TEST_P(LoaderPathTest, RefusesABaseLargerThanTheStoreAndKeepsTheStore) {
   StringSource source(FullBase() + "1;\r\n", 1 << 16);
-  EXPECT_THROW_MSG(LoadDiseaseStream(*store, source), DataError, model::TooLarge());
-  EXPECT_EQ(store->cells(), before->cells());
+  ExpectRefused<DataError>(source, path(), model::TooLarge());
 }
 
 TEST(LoaderTest, AReadErrorAtAnyBlockKeepsTheStore) {
@@ -169,22 +189,19 @@ TEST(LoaderTest, AReadErrorAtAnyBlockKeepsTheStore) {
   ASSERT_GT(counting.blocks(), 5u);
   for (std::size_t failing = 0; failing < counting.blocks(); ++failing) {
     SCOPED_TRACE("block " + std::to_string(failing));
-    auto store = Earlier();
-    const auto before = std::make_unique<DiseaseStore>(*store);
     StringSource source(file, kBlock, failing);
-    EXPECT_THROW_MSG(LoadDiseaseStream(*store, source), IoError, "Erreur E/S 5");
-    EXPECT_EQ(store->cells(), before->cells());
+    ExpectRefused<IoError>(source, FastestLinePath(), "Erreur E/S 5");
   }
 }
 
-TEST(LoaderTest, AReloadReplacesAllOfALongerEarlierLoad) {
+TEST_P(LoaderPathTest, AReloadReplacesAllOfALongerEarlierLoad) {
   const std::string shorter = "2313ANGINE;\r\n";
-  auto store = StoreOf("1213GRIPPE AVIAIRE;\r\n4252ARTHROSE;\r\n");
+  auto store = StoreOf("1213GRIPPE AVIAIRE;\r\n4252ARTHROSE;\r\n", 1 << 16, path());
   StringSource again(shorter, 1 << 16);
-  LoadDiseaseStream(*store, again);
-  EXPECT_EQ(store->cells(), StoreOf(shorter)->cells());
+  LoadDiseaseStream(*store, again, nullptr, path());
+  EXPECT_EQ(store->cells(), StoreOf(shorter, 1 << 16, path())->cells());
   StringSource twice(shorter, 1 << 16);
-  LoadDiseaseStream(*store, twice);
+  LoadDiseaseStream(*store, twice, nullptr, path());
   EXPECT_EQ(Stream(*store), "2313ANGINE;");
 }
 
@@ -211,10 +228,10 @@ class EndlessLine final : public ByteSource {
   bool started_ = false;
 };
 
-TEST(LoaderTest, AGigabyteLineLoadsItsRecord) {
+TEST_P(LoaderPathTest, AGigabyteLineLoadsItsRecord) {
   const auto store = std::make_unique<DiseaseStore>();
   EndlessLine source;
-  LoadDiseaseStream(*store, source);
+  LoadDiseaseStream(*store, source, nullptr, path());
   EXPECT_EQ(Stream(*store), "1213GRIPPE;");
 }
 
@@ -268,19 +285,18 @@ const ReachCase kReachCases[] = {
     {"199 in pieces of 3, then blanks", InPieces(std::string(199, 'x'), 3, {kBlanks}), 1},
 };
 
-class LoaderReachTest : public testing::TestWithParam<ReachCase> {};
+class LoaderReachTest : public OnEachLinePath<std::tuple<ReachCase, LinePath>> {};
 
 TEST_P(LoaderReachTest, RefusesTheLineOnceItsFirst200CharactersHaveGoneBy) {
-  auto store = Earlier();
-  const auto before = std::make_unique<DiseaseStore>(*store);
-  Blocks source(GetParam().blocks);
-  EXPECT_THROW_MSG(LoadDiseaseStream(*store, source), DataError,
-                   model::NoSemicolon(GetParam().line));
-  EXPECT_EQ(store->cells(), before->cells());
+  const ReachCase& reach = std::get<ReachCase>(GetParam());
+  Blocks source(reach.blocks);
+  ExpectRefused<DataError>(source, path(), model::NoSemicolon(reach.line));
 }
 
-INSTANTIATE_TEST_SUITE_P(Splits, LoaderReachTest, testing::ValuesIn(kReachCases),
-                         [](const auto& info) { return CaseName(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Splits, LoaderReachTest,
+                         testing::Combine(testing::ValuesIn(kReachCases),
+                                          testing::ValuesIn(kLinePaths)),
+                         ParamName());
 
 // Where a line, its line end or 0x1A meets the end of a 64 KiB block: the file is padded with
 // records so that the bytes of each tail start that many bytes before the block boundary.
@@ -304,11 +320,11 @@ const BoundaryCase kBoundaryCases[] = {
      std::string(199, 'N') + ";2313B;"},
 };
 
-class LoaderBoundaryTest : public testing::TestWithParam<BoundaryCase> {};
+class LoaderBoundaryTest : public OnEachLinePath<std::tuple<BoundaryCase, LinePath>> {};
 
 TEST_P(LoaderBoundaryTest, ChangesNothingWhereverTheBlockEnds) {
   constexpr std::size_t kBlock = std::size_t{1} << 16;
-  const BoundaryCase& boundary = GetParam();
+  const BoundaryCase& boundary = std::get<BoundaryCase>(GetParam());
   for (std::size_t before = 0; before <= boundary.tail.size() + 1; ++before) {
     // Records of the padding are 13 bytes with their line end; the last one takes the slack.
     std::string file;
@@ -322,15 +338,17 @@ TEST_P(LoaderBoundaryTest, ChangesNothingWhereverTheBlockEnds) {
     file += last;
     stream += last.substr(0, last.size() - 2);
     ASSERT_EQ(file.size(), padding);
-    EXPECT_EQ(Stream(*StoreOf(file + boundary.tail, kBlock)), stream + boundary.stream)
+    EXPECT_EQ(Stream(*StoreOf(file + boundary.tail, kBlock, path())), stream + boundary.stream)
         << before << " bytes before the boundary";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tails, LoaderBoundaryTest, testing::ValuesIn(kBoundaryCases),
-                         [](const auto& info) { return CaseName(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Tails, LoaderBoundaryTest,
+                         testing::Combine(testing::ValuesIn(kBoundaryCases),
+                                          testing::ValuesIn(kLinePaths)),
+                         ParamName());
 
-TEST(LoaderTest, ReadsRandomFilesAsThePlainModelDoes) {
+TEST_P(LoaderPathTest, ReadsRandomFilesAsThePlainModelDoes) {
   std::mt19937 random(12);  // fixed, so that a failure comes back
   for (int round = 0; round < 1200; ++round) {
     // Lines that mostly hold a ";", some of them past the 200th character, with every kind of
@@ -351,7 +369,7 @@ TEST(LoaderTest, ReadsRandomFilesAsThePlainModelDoes) {
     const std::string expected = PlainReading(file);
     std::string got;
     try {
-      got = Stream(*StoreOf(file, block));
+      got = Stream(*StoreOf(file, block, path()));
     } catch (const DataError& error) {
       got = error.what();
     }
@@ -360,20 +378,139 @@ TEST(LoaderTest, ReadsRandomFilesAsThePlainModelDoes) {
 }
 
 // The common line is found from bit masks of 64 bytes: its ";", its carriage return and its
-// line feed must be found wherever they fall in a word, either side of a word's end.
-TEST(LoaderTest, LinesEndingAnywhereInAWordLoadLikeTheOthers) {
+// line feed must be found wherever they fall in a word, either side of a word's end; and so
+// must the second ";" of a line, and the text after the first, which the fast paths leave.
+TEST_P(LoaderPathTest, LinesEndingAnywhereInAWordLoadLikeTheOthers) {
   for (std::size_t first = 1; first <= 140; ++first) {
     for (const char* end : {"\r\n", "\r"}) {
-      std::string file = "1213" + std::string(first, 'A') + ";" + end;
-      for (int line = 0; line < 6; ++line) {
-        file += "2313" + std::string(1 + (first * 7 + line * 13) % 60, 'B') + ";" + end;
+      for (const char* after : {"", ";", "x;", "x"}) {
+        std::string file = "1213" + std::string(first, 'A') + ";" + after + end;
+        for (int line = 0; line < 6; ++line) {
+          file += "2313" + std::string(1 + (first * 7 + line * 13) % 60, 'B') + ";" + end;
+        }
+        file += "3112C;xy;z\r\n4203D;\r\n5111E;";  // text after the ";", then no line end
+        ASSERT_EQ(Stream(*StoreOf(file, 1 << 16, path())), PlainReading(file))
+            << first << " characters in the first name, then '" << after << "', lines ending in "
+            << std::strlen(end);
       }
-      file += "3112C;xy;z\r\n4203D;\r\n5111E;";  // text after the ";", then no line end
-      ASSERT_EQ(Stream(*StoreOf(file)), PlainReading(file))
-          << first << " characters in the first name, lines ending in " << std::strlen(end);
     }
   }
 }
+
+// Every irregular line among many common ones, in files of several blocks: the fast paths take
+// the runs of common lines, the general path the rest, and where one hands over to the other
+// nothing may change. The image must be the model's, and the one the general path alone makes
+// when an observer is told of every line.
+TEST_P(LoaderPathTest, ReadsLargeFilesAsThePlainModelAndTheGeneralPathDo) {
+  class Silent final : public LineObserver {
+    void Line(const FileLine&) override {}
+    void EndOfFileByte(std::uint64_t, std::size_t) override {}
+  };
+  std::mt19937 random(21);  // fixed, so that a failure comes back
+  const auto name = [&random](std::size_t length) {
+    std::string text(length, 'N');
+    for (char& byte : text) byte = static_cast<char>('A' + random() % 26);
+    return text;
+  };
+  for (int round = 0; round < 40; ++round) {
+    std::string file;
+    while (file.size() < 150000) {
+      const unsigned kind = random() % 1000;
+      const std::size_t length = random() % 4 == 0 ? random() % 240 : random() % 60;
+      const std::string line = "1213" + name(length);
+      if (kind < 30) {
+        static constexpr const char* kOdd[] = {"\r", "\n", "rest\r\n", ";\r\n", "\r\n\n", "\r\r\n"};
+        file += line + ";" + kOdd[kind % std::size(kOdd)];
+      } else if (kind < 40) {
+        file += "\r\n";  // an empty line
+      } else if (kind < 50) {
+        // The ";" around the 200th character, where the reach ends.
+        file += "1213" + name(193 + random() % 6) + ";\r\n";
+      } else {
+        file += line + ";\r\n";
+      }
+    }
+    // Now and then a line that ends the file at 0x1A, or one that refuses it, somewhere.
+    const std::size_t somewhere = file.find("\r\n", random() % file.size());
+    if (round % 5 == 1 && somewhere != std::string::npos) file.insert(somewhere, "\x1A");
+    if (round % 5 == 2 && somewhere != std::string::npos) file.insert(somewhere + 2, "NO\r\n");
+    const std::string expected = PlainReading(file);
+    for (const std::size_t block : {std::size_t{1} << 16, 100 + random() % 5000}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", blocks of " + std::to_string(block));
+      std::string got;
+      try {
+        got = Stream(*StoreOf(file, block, path()));
+      } catch (const DataError& error) {
+        got = error.what();
+      }
+      ASSERT_EQ(got, expected);
+      if (expected.starts_with("Ligne")) continue;
+      const auto general = std::make_unique<DiseaseStore>();
+      StringSource source(file, block);
+      Silent silent;
+      LoadDiseaseStream(*general, source, &silent, path());
+      ASSERT_EQ(general->cells(), StoreOf(file, block, path())->cells());
+    }
+  }
+}
+
+// The fast paths stop short of the store's end, where the room for their moves runs out: the
+// last records, whether they fill the last cell or go one past it, are the general path's.
+struct StoreEndCase {
+  const char* what;
+  std::ptrdiff_t past;  // cells of records past the last one of the store
+  std::size_t cells;    // of each record but the first and the last
+};
+
+const StoreEndCase kStoreEnds[] = {
+    {"the last cell filled", 0, 27},
+    {"one cell left", -1, 27},
+    {"63 cells left", -63, 27},
+    {"64 cells left", -64, 27},
+    {"65 cells left", -65, 27},
+    {"300 cells left", -300, 27},
+    {"one cell too many", 1, 27},
+    {"64 cells too many", 64, 27},
+    {"thousands of cells too many", 5000, 27},
+    // A long record copied near the end takes the most room past itself.
+    {"the last cell filled by long records", 0, 196},
+    {"250 cells left after long records", -250, 196},
+    {"long records, thousands of cells too many", 5000, 196},
+};
+
+class LoaderStoreEndTest : public OnEachLinePath<std::tuple<StoreEndCase, LinePath>> {};
+
+TEST_P(LoaderStoreEndTest, LoadsTheRecordsThatFitOrRefusesTheBase) {
+  const StoreEndCase& end = std::get<StoreEndCase>(GetParam());
+  const std::size_t total = kStoreCells + end.past;
+  // A first record of every size in steps of 40 cells puts the others at every place, within
+  // 40 cells, against the end of the store; then records of the same size, and a last one of 5
+  // cells or more that ends where the case says.
+  for (std::size_t first = 5; first < end.cells; first += 40) {
+    SCOPED_TRACE("a first record of " + std::to_string(first) + " cells");
+    const std::size_t records = (total - first - 5) / end.cells;
+    const std::string file = "3112" + std::string(first - 5, 'F') + ";\r\n" +
+                             bench::MakeDiseaseBase(bench::EvenRecords(records, end.cells)) +
+                             "4252" + std::string(total - first - end.cells * records - 5, 'L') +
+                             ";\r\n";
+    StringSource source(file);
+    if (total > kStoreCells) {
+      ExpectRefused<DataError>(source, path(), model::TooLarge());
+      continue;
+    }
+    const auto store = std::make_unique<DiseaseStore>();
+    LoadDiseaseStream(*store, source, nullptr, path());
+    std::string expected = PlainReading(file);
+    ASSERT_EQ(expected.size(), total);
+    expected.resize(kStoreCells, EndMark);
+    EXPECT_EQ(std::string_view(store->cells().data(), kStoreCells), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, LoaderStoreEndTest,
+                         testing::Combine(testing::ValuesIn(kStoreEnds),
+                                          testing::ValuesIn(kLinePaths)),
+                         ParamName());
 
 // Every line as the observer hears of it.
 class Lines final : public LineObserver {
