@@ -34,6 +34,10 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 // bytes a block holds are followed by that much room.
 constexpr std::size_t kCopyWidth = 64;
 
+// The most the portable path writes from where a record starts: a record in reach, 200 cells,
+// in moves of kCopyWidth. No fast path writes further past the records.
+constexpr std::size_t kLargestCopy = (kLineReach + kCopyWidth - 1) / kCopyWidth * kCopyWidth;
+
 // The bytes a fast path looks at in one step, a bit for each in a mask.
 using Word = std::uint64_t;
 constexpr std::size_t kWordBytes = 64;
@@ -153,8 +157,6 @@ void CopyFixedWidth(char* to, const char* from) {
 // fixed-width moves, the bytes past its ";" being overwritten by the next record or the end
 // marks.
 Resumed TakeCommonLinesPortable(const FastPathInput& in, Counts counts) {
-  // The largest copy of a record in reach, 200 cells in moves of 64, must fit.
-  constexpr std::size_t kLargestCopy = (kLineReach + kCopyWidth - 1) / kCopyWidth * kCopyWidth;
   std::size_t at = in.at;
   if (in.room < kLargestCopy) return {at, counts};
   const std::size_t last = in.room - kLargestCopy;
@@ -210,23 +212,27 @@ Resumed TakeCommonLinesPortable(const FastPathInput& in, Counts counts) {
   const __m512i carriageReturn = _mm512_set1_epi8(kCarriageReturn);
   const __m512i lineFeed = _mm512_set1_epi8(kLineFeed);
   const __m512i endOfFile = _mm512_set1_epi8(kEndOfFile);
-  std::size_t at = in.at;                 // where the current line starts
-  std::size_t lineCell = counts.written;  // where its record starts in the image
+  // Where the current line starts, but for the line feed that may open it: that one is looked
+  // at only once the path stops, so that no step waits on a load made by the step before.
+  std::size_t lineEnd = in.at;
+  std::size_t lineCell = counts.written;  // where the current line's record starts in the image
   std::size_t written = counts.written;
   std::size_t lines = counts.lines;
   Word semicolonCarry = 0;       // the last word ended in a ";"
   Word carriageReturnCarry = 0;  // the last word ended in a carriage return
   // A byte must follow the word: the line feed of its last carriage return, if any.
-  for (std::size_t word = at; word + kWordBytes < size && written + kWordBytes <= room;
+  for (std::size_t word = in.at; word + kWordBytes < size && written + kWordBytes <= room;
        word += kWordBytes) {
     const __m512i bytes = _mm512_loadu_si512(data + word);
     const Word semicolons = _mm512_cmpeq_epi8_mask(bytes, semicolon);
     const Word carriageReturns = _mm512_cmpeq_epi8_mask(bytes, carriageReturn);
     // A common word: no 0x1A, a carriage return right after each ";" and nowhere else (so each
-    // line's first ";" is its only one), and the first ";" in reach of its line's start.
+    // line's first ";" is its only one), and the first ";" in reach of its line's start (of the
+    // line feed before it, if any, which leaves a line one character short of reach to the
+    // general path).
     if (_mm512_cmpeq_epi8_mask(bytes, endOfFile) != 0 ||
         carriageReturns != ((semicolons << 1) | semicolonCarry) ||
-        word + std::countr_zero(semicolons) - at >= kLineReach) {
+        word + std::countr_zero(semicolons) - lineEnd >= kLineReach) {
       break;
     }
     // Each line end goes: its carriage return, and the line feed right after it.
@@ -234,20 +240,18 @@ Resumed TakeCommonLinesPortable(const FastPathInput& in, Counts counts) {
     const Word kept =
         ~(carriageReturns | (((carriageReturns << 1) | carriageReturnCarry) & lineFeeds));
     _mm512_storeu_si512(image + written, _mm512_maskz_compress_epi8(kept, bytes));
-    // Where the line after the word's last line end starts, in the block and in the image; no
-    // branch, since a word ends a line about as often as not.
-    const int lastEnd = 63 - std::countl_zero(carriageReturns | 1);
-    const std::size_t cell = written + std::popcount(kept & ((Word{1} << lastEnd) - 1));
-    std::size_t next = word + lastEnd + 1;
-    next += data[next] == kLineFeed ? 1 : 0;
-    const bool ended = carriageReturns != 0;
-    lineCell = ended ? cell : lineCell;
-    at = ended ? next : at;
+    if (carriageReturns != 0) {
+      const int lastEnd = 63 - std::countl_zero(carriageReturns);
+      lineEnd = word + lastEnd + 1;
+      lineCell = written + std::popcount(kept & ((Word{1} << lastEnd) - 1));
+    }
     lines += std::popcount(carriageReturns);
     written += std::popcount(kept);
     semicolonCarry = semicolons >> 63;
     carriageReturnCarry = carriageReturns >> 63;
   }
+  std::size_t at = lineEnd;
+  if (lineEnd != in.at && data[lineEnd] == kLineFeed) ++at;
   return {at, {lineCell, lines}};
 }
 #endif
@@ -482,17 +486,34 @@ class FileSource final : public ByteSource {
 
 // Reads the whole source into the image, which the caller has set aside so that a failure leaves
 // the real store alone. Every cell of the image is written.
+//
+// A block is read into the image's own last cells as long as no record can reach them before
+// the next block, and the end marks fill them at the end: a base of up to some 580,000 cells
+// costs no memory but its image. Only nearer the end does a block of its own take their place.
 void ReadImage(ByteSource& source, LineObserver* observer, LinePath path, DiseaseStore& image) {
-  RecordReader reader(image.cells(), observer, path);
-  std::array<char, kBlockSize + kCopyWidth> block;
-  std::fill_n(block.begin() + kBlockSize, kCopyWidth, '\0');
+  constexpr std::size_t kBuffer = kBlockSize + kCopyWidth;
+  // How far past the records a block's lines may write: its bytes, the start of a line carried
+  // into it from the last block, and the largest move of a fast path.
+  constexpr std::size_t kFurthest = kBlockSize + kLineReach + kLargestCopy;
+  DiseaseStore::Cells& cells = image.cells();
+  RecordReader reader(cells, observer, path);
+  char* const tail = cells.data() + cells.size() - kBuffer;
+  std::fill_n(tail + kBlockSize, kCopyWidth, '\0');
+  std::array<char, kBuffer> own;  // never touched by a smaller base
+  bool ownPadded = false;
   for (;;) {
-    const std::size_t count = source.ReadSome(std::span(block).first(kBlockSize));
+    const bool inTail = reader.written() + kFurthest <= cells.size() - kBuffer;
+    if (!inTail && !ownPadded) {
+      std::fill_n(own.begin() + kBlockSize, kCopyWidth, '\0');
+      ownPadded = true;
+    }
+    char* const block = inTail ? tail : own.data();
+    const std::size_t count = source.ReadSome({block, kBlockSize});
     if (count == 0) {
       reader.Finish();
       break;
     }
-    if (!reader.Take({block.data(), count})) break;
+    if (!reader.Take({block, count})) break;
   }
   image.FillFrom(PositionOfCell(reader.written()));
 }
