@@ -67,6 +67,12 @@ std::string FullBase() { return bench::MakeDiseaseBase(bench::EvenRecords(kStore
 
 const std::string kLong250(250, 'x');
 
+std::string Repeated(std::string_view text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 struct StreamCase {
   const char* what;
   std::string file;
@@ -143,6 +149,11 @@ const RefusalCase kRefusals[] = {
     {"a line of blanks", "1213A;\r\n    \r\n1213B;\r\n", 2},
     {"empty lines count in the numbering", "\r\n1213A;\r\n\r\n   \r\n", 4},
     {"a last line without ; nor line end", "1213A;\r\n1213B", 2},
+    // Long enough that the fast paths see the line, where the block holds more after it.
+    {"the ; as 201st character, lines after it",
+     std::string(200, 'N') + ";\r\n" + Repeated("1213A;\r\n", 20), 1},
+    {"the ; as 201st character after a carriage return alone",
+     "1213A;\r" + std::string(200, 'N') + ";\r\n" + Repeated("1213A;\r\n", 20), 2},
     {"line feeds only, no ; in the first 200",
      std::string(150, 'a') + "\n" + std::string(150, 'b') + ";\n", 1},
 };
@@ -511,6 +522,39 @@ INSTANTIATE_TEST_SUITE_P(Bases, LoaderStoreEndTest,
                          testing::Combine(testing::ValuesIn(kStoreEnds),
                                           testing::ValuesIn(kLinePaths)),
                          ParamName());
+
+// The loader reads 64 KiB blocks into the image's last cells (the last 65,600) while no record
+// can reach them before the next block, 65,992 cells short of them at the most, then into a
+// block of its own. Records of 200 cells, each ended by a carriage return alone, bring the
+// records to these many cells short of those last cells where the tenth block starts; records
+// follow in that block, and the store must be the model's whichever buffer the block went to.
+class LoaderTailTest : public OnEachLinePath<std::tuple<std::size_t, LinePath>> {};
+
+TEST_P(LoaderTailTest, LoadsTheBlockThatBringsTheRecordsToTheImagesLastCells) {
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  constexpr std::size_t kLastCells = kBlock + 64;
+  const std::size_t cells = kStoreCells - kLastCells - std::get<0>(GetParam());
+  std::string file;
+  for (std::size_t i = 0; i < cells / 200; ++i) file += "1213" + std::string(195, 'A') + ";\r";
+  if (cells % 200 != 0) file += "4252" + std::string(cells % 200 - 5, 'B') + ";\r";
+  ASSERT_LE(file.size(), 9 * kBlock);
+  file.append(9 * kBlock - file.size(), '\r');  // empty lines up to the tenth block
+  file += Repeated("3112CCCCCCCCCCCCCCCCCCCCCC;\r\n", 300);
+  std::string expected = PlainReading(file);
+  ASSERT_EQ(expected.size(), cells + 300 * 27);
+  expected.resize(kStoreCells, EndMark);
+  const auto store = StoreOf(file, kBlock, path());
+  EXPECT_EQ(std::string_view(store->cells().data(), kStoreCells), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shortfalls, LoaderTailTest,
+                         testing::Combine(testing::Values(0, 1, 64, 200, 256, 300, 600, 1000, 65991,
+                                                          65992),
+                                          testing::ValuesIn(kLinePaths)),
+                         [](const auto& info) {
+                           return std::to_string(std::get<0>(info.param)) + "CellsShort" +
+                                  testing_support::NameOf(std::get<1>(info.param));
+                         });
 
 // Every line as the observer hears of it.
 class Lines final : public LineObserver {
