@@ -215,14 +215,13 @@ Resumed TakeCommonLinesPortable(const FastPathInput& in, Counts counts) {
   // Where the current line starts, but for the line feed that may open it: that one is looked
   // at only once the path stops, so that no step waits on a load made by the step before.
   std::size_t lineEnd = in.at;
-  std::size_t lineCell = counts.written;  // where the current line's record starts in the image
-  std::size_t written = counts.written;
+  std::size_t written = counts.written;  // cells of the records before `word`
   std::size_t lines = counts.lines;
   Word semicolonCarry = 0;       // the last word ended in a ";"
   Word carriageReturnCarry = 0;  // the last word ended in a carriage return
+  std::size_t word = in.at;
   // A byte must follow the word: the line feed of its last carriage return, if any.
-  for (std::size_t word = in.at; word + kWordBytes < size && written + kWordBytes <= room;
-       word += kWordBytes) {
+  for (; word + kWordBytes < size && written + kWordBytes <= room; word += kWordBytes) {
     const __m512i bytes = _mm512_loadu_si512(data + word);
     const Word semicolons = _mm512_cmpeq_epi8_mask(bytes, semicolon);
     const Word carriageReturns = _mm512_cmpeq_epi8_mask(bytes, carriageReturn);
@@ -240,18 +239,23 @@ Resumed TakeCommonLinesPortable(const FastPathInput& in, Counts counts) {
     const Word kept =
         ~(carriageReturns | (((carriageReturns << 1) | carriageReturnCarry) & lineFeeds));
     _mm512_storeu_si512(image + written, _mm512_maskz_compress_epi8(kept, bytes));
-    if (carriageReturns != 0) {
-      const int lastEnd = 63 - std::countl_zero(carriageReturns);
-      lineEnd = word + lastEnd + 1;
-      lineCell = written + std::popcount(kept & ((Word{1} << lastEnd) - 1));
-    }
+    // Past the word's last carriage return. Only this is carried from word to word: where the
+    // current line's record starts follows from it once the path stops.
+    const std::size_t end = word + kWordBytes - std::countl_zero(carriageReturns);
+    lineEnd = carriageReturns != 0 ? end : lineEnd;
     lines += std::popcount(carriageReturns);
     written += std::popcount(kept);
     semicolonCarry = semicolons >> 63;
     carriageReturnCarry = carriageReturns >> 63;
   }
+  // Every byte from the last line end to `word` went into the image, but the line feed that
+  // may follow that line end, unless it stands at `word`, not yet taken.
   std::size_t at = lineEnd;
-  if (lineEnd != in.at && data[lineEnd] == kLineFeed) ++at;
+  std::size_t lineCell = written - (word - lineEnd);
+  if (lineEnd != in.at && data[lineEnd] == kLineFeed) {
+    ++at;
+    if (lineEnd < word) ++lineCell;
+  }
   return {at, {lineCell, lines}};
 }
 #endif
