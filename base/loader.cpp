@@ -492,7 +492,7 @@ class FileSource final : public ByteSource {
 // the real store alone. Every cell of the image is written.
 //
 // A block is read into the image's own last cells as long as no record can reach them before
-// the next block, and the end marks fill them at the end: a base of up to some 580,000 cells
+// the next block, and the end marks fill them at the end: a base of up to some 518,000 cells
 // costs no memory but its image. Only nearer the end does a block of its own take their place.
 void ReadImage(ByteSource& source, LineObserver* observer, LinePath path, DiseaseStore& image) {
   constexpr std::size_t kBuffer = kBlockSize + kCopyWidth;

@@ -524,10 +524,11 @@ INSTANTIATE_TEST_SUITE_P(Bases, LoaderStoreEndTest,
                          ParamName());
 
 // The loader reads 64 KiB blocks into the image's last cells (the last 65,600) while no record
-// can reach them before the next block, 65,992 cells short of them at the most, then into a
-// block of its own. Records of 200 cells, each ended by a carriage return alone, bring the
-// records to these many cells short of those last cells where the tenth block starts; records
-// follow in that block, and the store must be the model's whichever buffer the block went to.
+// can reach them before the next block (while the records stand 65,992 cells short of them or
+// more), then into a block of its own. Records of 200 cells, each ended by a carriage return alone,
+// bring the records to these many cells short of those last cells where the tenth block starts;
+// records follow in that block, and the store must be the model's whichever buffer the block went
+// to.
 class LoaderTailTest : public OnEachLinePath<std::tuple<std::size_t, LinePath>> {};
 
 TEST_P(LoaderTailTest, LoadsTheBlockThatBringsTheRecordsToTheImagesLastCells) {
