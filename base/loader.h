@@ -54,11 +54,19 @@ class LineObserver {
   virtual void EndOfFileByte(std::uint64_t offset, std::size_t lineNumber) = 0;
 };
 
+// The loop that takes the common lines of a block (a ";" within reach, then the line end): one
+// for every amd64 processor, and one of 64-byte vectors for those with AVX-512 and its byte
+// compress. Both make the same image; a load takes the fastest this processor has, and a test
+// can ask for either (the wide one only where it runs).
+enum class LinePath : std::uint8_t { Portable, Wide };
+LinePath FastestLinePath();
+
 // Reads every record of the source into a new image of the store, which replaces the store only
 // once the whole source has been read: on any failure the store keeps all of its earlier content.
 // A line that holds no ";" in its first 200 characters throws DataError as soon as they have
 // gone by, so a huge file without line ends is not read to its end.
-void LoadDiseaseStream(DiseaseStore& store, ByteSource& source, LineObserver* observer = nullptr);
+void LoadDiseaseStream(DiseaseStore& store, ByteSource& source, LineObserver* observer = nullptr,
+                       LinePath path = FastestLinePath());
 
 // Opens, reads and closes the file. Only a regular file is read; anything else (a directory, a
 // FIFO, a device) is refused without being opened, so the window never blocks on it.

@@ -23,6 +23,11 @@ inline void UseLongNames(BaseShape& shape) {
   shape.longestName = 110;
 }
 
+// Every record `cells` cells long, its ";" included: a base whose size is known to the cell.
+inline BaseShape EvenRecords(std::size_t records, std::size_t cells) {
+  return {.records = records, .shortestName = cells - 5, .longestName = cells - 5};
+}
+
 // The text of a data file: "CCCCNAME;" and a carriage return and line feed per line. Every
 // body-part code is 1 to 4, so with the working defaults every record matches and a count runs
 // over all of them.

@@ -1,7 +1,12 @@
 #include "bench/bench_support.h"
 
-#include <sched.h>   // sched_setaffinity, sched_getcpu
-#include <unistd.h>  // getpid
+#include <fcntl.h>        // open
+#include <linux/magic.h>  // TMPFS_MAGIC, RAMFS_MAGIC
+#include <sched.h>        // sched_setaffinity, sched_getcpu
+#include <sys/statfs.h>   // statfs
+#include <unistd.h>       // getpid, fsync, read
+
+#include <stdexcept>
 
 #include <fstream>
 #include <map>
@@ -34,6 +39,17 @@ cpu_set_t& Pinned() {
   return pinned;
 }
 
+// The folder, once it is known to be on a disk's file system: the page cache of one is what is
+// measured there, and tmpfs or ramfs would measure memory again.
+std::filesystem::path OnDisk(std::filesystem::path folder) {
+  struct statfs system {};
+  if (::statfs(folder.c_str(), &system) != 0 || system.f_type == TMPFS_MAGIC ||
+      system.f_type == RAMFS_MAGIC) {
+    throw std::runtime_error(folder.string() + " is not on a disk's file system");
+  }
+  return folder;
+}
+
 }  // namespace
 
 void StayOnOneCore() {
@@ -56,29 +72,47 @@ const std::string& BaseText(BaseKind kind) {
   return texts.emplace(kind, MakeDiseaseBase(shape)).first->second;
 }
 
-const std::filesystem::path& BaseFile(BaseKind kind) {
-  static std::map<BaseKind, std::filesystem::path> files;
-  auto found = files.find(kind);
+const std::filesystem::path& BaseFile(BaseKind kind, Medium medium) {
+  static std::map<std::pair<BaseKind, Medium>, std::filesystem::path> files;
+  auto found = files.find({kind, medium});
   if (found != files.end()) return found->second;
-  const auto path = ScratchFolder() / ("base_" + std::to_string(static_cast<int>(kind)) + ".txt");
-  std::ofstream(path, std::ios::binary) << BaseText(kind);
-  return files.emplace(kind, path).first->second;
+  const auto path =
+      ScratchFolder(medium) / ("base_" + std::to_string(static_cast<int>(kind)) + ".txt");
+  const std::string& text = BaseText(kind);
+  std::ofstream(path, std::ios::binary) << text;
+  if (medium == Medium::Disk) {
+    // Clean pages, so that no writeback runs while the figures are taken, and all of them read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string back(text.size(), '\0');
+    const bool read = fd >= 0 && ::fsync(fd) == 0 &&
+                      ::read(fd, back.data(), back.size()) == static_cast<ssize_t>(back.size());
+    if (fd >= 0) ::close(fd);
+    if (!read || back != text) throw std::runtime_error("cannot read back " + path.string());
+  }
+  return files.emplace(std::pair{kind, medium}, path).first->second;
 }
 
-const std::filesystem::path& ScratchFolder() {
+const std::filesystem::path& ScratchFolder(Medium medium) {
   // Removed by its own destructor at exit: a handler registered while the path was being made
   // would run only after the path itself was gone, and remove nothing.
   struct Scratch {
-    std::filesystem::path path =
-        std::filesystem::path("/dev/shm") / ("maladies_bench_" + std::to_string(::getpid()));
-    Scratch() { std::filesystem::create_directories(path); }
+    std::filesystem::path path;
+    explicit Scratch(std::filesystem::path where) : path(std::move(where)) {
+      std::filesystem::create_directories(path);
+    }
     ~Scratch() {
       std::error_code ignored;
       std::filesystem::remove_all(path, ignored);
     }
   };
-  static const Scratch scratch;
-  return scratch.path;
+  const std::string name = "maladies_bench_" + std::to_string(::getpid());
+  if (medium == Medium::Tmpfs) {
+    static const Scratch memory(std::filesystem::path("/dev/shm") / name);
+    return memory.path;
+  }
+  static const Scratch disk(OnDisk(std::filesystem::read_symlink("/proc/self/exe").parent_path()) /
+                            name);
+  return disk.path;
 }
 
 }  // namespace maladies::bench

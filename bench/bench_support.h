@@ -23,11 +23,17 @@ enum class BaseKind {
 // The text of the base, made once.
 const std::string& BaseText(BaseKind kind);
 
-// The base as a data file on tmpfs, written once.
-const std::filesystem::path& BaseFile(BaseKind kind);
+// Where a base file lies: tmpfs, as the other figures keep their files, or a disk's file system,
+// as users keep their bases, read from the page cache.
+enum class Medium { Tmpfs, Disk };
 
-// A folder on tmpfs of this run's own, removed at exit.
-const std::filesystem::path& ScratchFolder();
+// The base as a data file, written once; on disk it is synced and read once, so that every read
+// of it comes from the page cache.
+const std::filesystem::path& BaseFile(BaseKind kind, Medium medium = Medium::Tmpfs);
+
+// A folder of this run's own, removed at exit: on tmpfs, or on a disk's file system (beside the
+// benchmark's program, in the build folder).
+const std::filesystem::path& ScratchFolder(Medium medium = Medium::Tmpfs);
 
 // Keeps this process on the core it runs on, so that both sides of a pair run where the other
 // did and no round is spent moving between cores; called once, before any benchmark.

@@ -1,5 +1,5 @@
 // The core's figures: a counting pass into each sink against the cheapest way to hand over the
-// same bytes, and a load against reading the same file.
+// same bytes, and a load against reading the same file, on tmpfs and from a disk's page cache.
 #include <fcntl.h>   // open
 #include <unistd.h>  // read, write, ftruncate, close
 
@@ -126,8 +126,8 @@ void BM_Memcpy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
-void BM_Load(benchmark::State& state, BaseKind kind) {
-  const std::filesystem::path& path = BaseFile(kind);
+void BM_Load(benchmark::State& state, BaseKind kind, Medium medium) {
+  const std::filesystem::path& path = BaseFile(kind, medium);
   auto store = std::make_unique<DiseaseStore>();
   ManualTimer timer;
   for (auto _ : state) {
@@ -139,9 +139,9 @@ void BM_Load(benchmark::State& state, BaseKind kind) {
                           static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
-// What any loader must do at the least: open, read in the loader's own block size, close.
-void BM_Read(benchmark::State& state, BaseKind kind) {
-  const std::filesystem::path& path = BaseFile(kind);
+// What any loader must do at the least: open, read to the end in 64 KiB blocks, close.
+void BM_Read(benchmark::State& state, BaseKind kind, Medium medium) {
+  const std::filesystem::path& path = BaseFile(kind, medium);
   std::array<char, 64 * 1024> block;
   ManualTimer timer;
   for (auto _ : state) {
@@ -164,16 +164,28 @@ BENCHMARK(BM_WriteOnce)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountDiscarded)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountToString)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Load, ShortNames, BaseKind::FullShortNames)
+BENCHMARK_CAPTURE(BM_Load, ShortNames, BaseKind::FullShortNames, Medium::Tmpfs)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Load, LongNames, BaseKind::FullLongNames)
+BENCHMARK_CAPTURE(BM_Load, ShortNamesOnDisk, BaseKind::FullShortNames, Medium::Disk)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Read, ShortNames, BaseKind::FullShortNames)
+BENCHMARK_CAPTURE(BM_Load, LongNames, BaseKind::FullLongNames, Medium::Tmpfs)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Read, LongNames, BaseKind::FullLongNames)
+BENCHMARK_CAPTURE(BM_Load, LongNamesOnDisk, BaseKind::FullLongNames, Medium::Disk)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read, ShortNames, BaseKind::FullShortNames, Medium::Tmpfs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read, ShortNamesOnDisk, BaseKind::FullShortNames, Medium::Disk)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read, LongNames, BaseKind::FullLongNames, Medium::Tmpfs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read, LongNamesOnDisk, BaseKind::FullLongNames, Medium::Disk)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,11 @@
-// Small stores and console texts shared by the tests of the search.
+// Small stores, data files, tables of cases and console texts shared by the tests.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>  // getpid
 
-#include <algorithm>  // std::min
+#include <algorithm>  // std::min, std::replace
+#include <cctype>     // std::isalnum, std::toupper
 #include <cstring>    // std::memcpy
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "base/failure.h"
 #include "base/loader.h"
@@ -48,20 +50,90 @@ class StringSource final : public ByteSource {
 
 // A store loaded from the text of a data file.
 inline std::unique_ptr<DiseaseStore> StoreOf(std::string_view file,
-                                             std::size_t block = std::size_t{1} << 16) {
+                                             std::size_t block = std::size_t{1} << 16,
+                                             LinePath path = FastestLinePath()) {
   auto store = std::make_unique<DiseaseStore>();
   StringSource source(std::string(file), block);
-  LoadDiseaseStream(*store, source);
+  LoadDiseaseStream(*store, source, nullptr, path);
   return store;
 }
+
+// The name of a case of a table, for a parameterised test, from the words that describe it:
+// "a line feed alone does not" gives ALineFeedAloneDoesNot.
+inline std::string CaseName(std::string_view what) {
+  std::string name;
+  bool wordStart = true;
+  for (const char c : what) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) {
+      wordStart = true;
+      continue;
+    }
+    name.push_back(wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c);
+    wordStart = false;
+  }
+  return name;
+}
+
+// A case of a table shows in a failure as what it is, not as its bytes (found by a
+// using-declaration in the tests' namespace).
+template <typename Case>
+requires requires(const Case& c) { std::string_view(c.what); }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
+
+// Both loops that take the loader's common lines; a test of the loader runs on each.
+inline constexpr LinePath kLinePaths[] = {LinePath::Portable, LinePath::Wide};
+
+inline std::string NameOf(LinePath path) {
+  return path == LinePath::Portable ? "Portable" : "Wide";
+}
+
+// Skips a test of the wide path on a processor that cannot run it.
+inline LinePath PathOf(LinePath path) { return path; }
+template <typename... Rest>
+LinePath PathOf(const std::tuple<Rest...>& param) {
+  return std::get<LinePath>(param);
+}
+
+// Names the cases of a parameterised test from their parts: a case of a table by what it is,
+// a size of block, a line path.
+struct ParamName {
+  template <typename Case>
+  requires requires(const Case& c) { std::string_view(c.what); }
+  static std::string Part(const Case& c) { return CaseName(c.what); }
+  static std::string Part(std::size_t block) { return "_InBlocksOf" + std::to_string(block); }
+  static std::string Part(LinePath path) { return NameOf(path); }
+
+  template <typename Param>
+  std::string operator()(const testing::TestParamInfo<Param>& info) const {
+    if constexpr (requires { std::tuple_size<Param>::value; }) {
+      return std::apply([](const auto&... part) { return (Part(part) + ...); }, info.param);
+    } else {
+      return Part(info.param);
+    }
+  }
+};
+
+template <typename Param>
+class OnEachLinePath : public testing::TestWithParam<Param> {
+ protected:
+  void SetUp() override {
+    if (PathOf(this->GetParam()) == LinePath::Wide && FastestLinePath() != LinePath::Wide) {
+      GTEST_SKIP() << "this processor has no AVX-512 byte compress";
+    }
+  }
+  LinePath path() const { return PathOf(this->GetParam()); }
+};
 
 // A folder of the test's own, holding the data file under its real name.
 class DataFileTest : public testing::Test {
  protected:
   void SetUp() override {
+    // A parameterised test's name holds a "/": the folder must still be one level deep, so that
+    // removing it leaves nothing behind.
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
     directory_ = std::filesystem::temp_directory_path() /
-                 ("maladies_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("maladies_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(directory_);
     std::filesystem::create_directories(directory_);
     file_ = directory_ / kDataFileName;
@@ -94,3 +166,10 @@ inline std::string EndOfData(int number) {
 }
 
 }  // namespace maladies::testing_support
+
+namespace maladies {
+
+// A line path shows in a failure by its name (found by argument-dependent lookup).
+inline void PrintTo(LinePath path, std::ostream* out) { *out << testing_support::NameOf(path); }
+
+}  // namespace maladies

@@ -3,7 +3,7 @@
 #include <fcntl.h>  // open
 #include <gtest/gtest.h>
 #include <sys/stat.h>  // mkfifo
-#include <unistd.h>    // ftruncate, getpid
+#include <unistd.h>    // ftruncate, alarm
 
 #include <cstdint>  // std::uint64_t
 #include <filesystem>
@@ -16,13 +16,16 @@
 #include "base/failure.h"
 #include "base/loader.h"
 #include "base/store.h"
+#include "bench/base_generator.h"
+#include "fixtures.h"
+#include "fuzz/loader_model.h"
 
 namespace maladies {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kEarlier = "4203EARLIER;\r\n3112RECORDS;\r\n";
+using testing_support::PrintTo;
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -38,12 +41,6 @@ void WriteSparse(const fs::path& path, const std::string& bytes, std::uint64_t s
   ::close(fd);
 }
 
-std::string Records(int count, int cells) {
-  std::string file;
-  for (int i = 0; i < count; ++i) file += "1213" + std::string(cells - 5, 'A') + ";\r\n";
-  return file;
-}
-
 struct HostileCase {
   const char* what;
   std::function<void(const fs::path&)> make;
@@ -52,15 +49,15 @@ struct HostileCase {
 };
 
 std::vector<HostileCase> Cases() {
-  const std::string tooMany = Records(6501, 100);
+  const std::string tooMany = bench::MakeDiseaseBase(bench::EvenRecords(kStoreRows + 1, 100));
   return {
       {"no file", [](const fs::path&) {}, "Fichier introuvable", ""},
       {"a directory", [](const fs::path& p) { fs::create_directory(p); },
-       "Acc\xE8s au fichier refus\xE9", ""},
+       std::string("Accès au fichier refusé"_cp1252), ""},
       {"a FIFO with no writer", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-       "Acc\xE8s au fichier refus\xE9", ""},
+       std::string("Accès au fichier refusé"_cp1252), ""},
       {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
-       "Acc\xE8s au fichier refus\xE9", ""},
+       std::string("Accès au fichier refusé"_cp1252), ""},
       {"a loop of links", [](const fs::path& p) { fs::create_symlink(p, p); },
        "Erreur E/S " + std::to_string(ELOOP), ""},
       {"an empty file", [](const fs::path& p) { WriteFile(p, ""); }, "", ""},
@@ -75,12 +72,12 @@ std::vector<HostileCase> Cases() {
        "", ""},
       {"a line without ;",
        [](const fs::path& p) { WriteFile(p, "1213A;\r\n\r\nNO SEMICOLON\r\n1213B;\r\n"); },
-       "Ligne 3 sans ';' dans ses 200 premiers caract\xE8res", ""},
+       model::NoSemicolon(3), ""},
       {"the ; as 201st character",
        [](const fs::path& p) { WriteFile(p, std::string(200, 'A') + ";\r\n"); },
-       "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res", ""},
+       model::NoSemicolon(1), ""},
       {"4 KiB of NUL bytes", [](const fs::path& p) { WriteFile(p, std::string(4096, '\0')); },
-       "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res", ""},
+       model::NoSemicolon(1), ""},
       {"UTF-16 with its byte order mark",
        [](const fs::path& p) {
          WriteFile(p, std::string("\xFF\xFE"
@@ -94,16 +91,15 @@ std::vector<HostileCase> Cases() {
                                   "\n\0",
                                   18));
        },
-       "Ligne 2 sans ';' dans ses 200 premiers caract\xE8res", ""},
+       model::NoSemicolon(2), ""},
       {"a sparse 16 MiB without ;",
        [](const fs::path& p) { WriteSparse(p, "1213", std::uint64_t{16} << 20); },
-       "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res", ""},
+       model::NoSemicolon(1), ""},
       {"a sparse 1 TiB without ;",
        [](const fs::path& p) { WriteSparse(p, "1213", std::uint64_t{1} << 40); },
-       "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res", ""},
+       model::NoSemicolon(1), ""},
       {"one record more than the store holds",
-       [tooMany](const fs::path& p) { WriteFile(p, tooMany); },
-       "Base trop grande : plus de 650000 caract\xE8res", ""},
+       [tooMany](const fs::path& p) { WriteFile(p, tooMany); }, model::TooLarge(), ""},
       // The rest load.
       {"line feeds alone: one line", [](const fs::path& p) { WriteFile(p, "1213A;\n2313B;\n"); },
        "", "1213A;"},
@@ -135,49 +131,35 @@ std::vector<HostileCase> Cases() {
   };
 }
 
-class HostileFileTest : public testing::Test {
- protected:
-  void SetUp() override {
-    directory_ = fs::temp_directory_path() / ("maladies_hostile_" + std::to_string(::getpid()));
-    fs::remove_all(directory_);
-  }
-  void TearDown() override { fs::remove_all(directory_); }
+class HostileFileTest : public testing_support::DataFileTest,
+                        public testing::WithParamInterface<HostileCase> {};
 
-  fs::path directory_;
-};
-
-TEST_F(HostileFileTest, EachIsRefusedWithItsMessageAndKeepsTheStoreOrLoadsWhatTheRulesSay) {
-  DiseaseStore earlier;
-  {
-    const fs::path setup =
-        fs::temp_directory_path() / ("maladies_hostile_earlier_" + std::to_string(::getpid()));
-    WriteFile(setup, std::string(kEarlier));
-    LoadDiseaseFile(earlier, setup);
-    fs::remove(setup);
+TEST_P(HostileFileTest, IsRefusedWithItsMessageAndKeepsTheStoreOrLoadsWhatTheRulesSay) {
+  const HostileCase& hostile = GetParam();
+  const auto earlier = testing_support::StoreOf(model::kEarlierBase);
+  hostile.make(file_);
+  auto store = std::make_unique<DiseaseStore>(*earlier);
+  std::string message;
+  // A load that blocks, or reads a huge file to its end, ends the test in seconds.
+  ::alarm(10);
+  try {
+    LoadDiseaseFile(*store, file_);
+  } catch (const std::runtime_error& error) {
+    message = error.what();
   }
-  for (const HostileCase& hostile : Cases()) {
-    SCOPED_TRACE(hostile.what);
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-    const fs::path file = directory_ / kDataFileName;
-    hostile.make(file);
-    auto store = std::make_unique<DiseaseStore>(earlier);
-    std::string message;
-    try {
-      LoadDiseaseFile(*store, file);
-    } catch (const std::runtime_error& error) {
-      message = error.what();
-    }
-    EXPECT_EQ(message, hostile.message);
-    if (!hostile.message.empty()) {
-      EXPECT_TRUE(store->cells() == earlier.cells()) << "a refused file changed the store";
-    } else {
-      std::string expected = hostile.stream;
-      expected.resize(kStoreCells, EndMark);
-      EXPECT_TRUE(std::string_view(store->cells().data(), kStoreCells) == expected);
-    }
+  ::alarm(0);
+  EXPECT_EQ(message, hostile.message);
+  if (!hostile.message.empty()) {
+    EXPECT_TRUE(store->cells() == earlier->cells()) << "a refused file changed the store";
+  } else {
+    std::string expected = hostile.stream;
+    expected.resize(kStoreCells, EndMark);
+    EXPECT_TRUE(std::string_view(store->cells().data(), kStoreCells) == expected);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileFileTest, testing::ValuesIn(Cases()),
+                         testing_support::ParamName());
 
 }  // namespace
 }  // namespace maladies

@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>  // setrlimit
 #include <sys/socket.h>
-#include <sys/stat.h>  // mkfifo
 #include <sys/un.h>    // sockaddr_un
 #include <sys/wait.h>  // waitpid
 #include <unistd.h>
 
 #include <algorithm>  // std::min, std::fill_n
-#include <cstring>    // std::memcpy
+#include <cstring>    // std::strlen
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,13 +18,21 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "bench/base_generator.h"
+#include "expect_throw.h"
 #include "fixtures.h"
+#include "fuzz/loader_model.h"
 
 namespace maladies {
 namespace {
 
 namespace fs = std::filesystem;
 
+using testing_support::PrintTo;
+
+using testing_support::kLinePaths;
+using testing_support::OnEachLinePath;
+using testing_support::ParamName;
 using testing_support::StoreOf;
 using testing_support::StringSource;
 
@@ -38,9 +45,33 @@ std::string Stream(const DiseaseStore& store) {
 }
 
 // A store with content of its own, to see that a failed load leaves it alone.
-std::unique_ptr<DiseaseStore> Earlier() { return StoreOf("4203EARLIER;\r\n3112RECORDS;\r\n"); }
+std::unique_ptr<DiseaseStore> Earlier() { return StoreOf(model::kEarlierBase); }
+
+// Loading the source must throw this failure and leave the earlier base in the store.
+template <typename Failure>
+void ExpectRefused(ByteSource& source, LinePath path, const std::string& message) {
+  auto store = Earlier();
+  const auto before = std::make_unique<DiseaseStore>(*store);
+  EXPECT_THROW_MSG(LoadDiseaseStream(*store, source, nullptr, path), Failure, message);
+  EXPECT_EQ(store->cells(), before->cells());
+}
+
+// The file as the plain model reads it: the stream, or the message of the refusal.
+std::string PlainReading(std::string_view file) {
+  const model::Load load = model::ReadFile(file, true);
+  return load.refusal.value_or(load.stream);
+}
+
+// 6500 records of 100 cells with their ";" fill the store to its last cell.
+std::string FullBase() { return bench::MakeDiseaseBase(bench::EvenRecords(kStoreRows, 100)); }
 
 const std::string kLong250(250, 'x');
+
+std::string Repeated(std::string_view text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
 
 struct StreamCase {
   const char* what;
@@ -77,86 +108,86 @@ const StreamCase kStreamCases[] = {
     {"a ; then a line feed before the carriage return", "1213A;\n\r\n2313B;\r\n", "1213A;2313B;"},
     {"an empty file", "", ""},
     {"a file that is only 0x1A", "\x1A", ""},
+    // A line that runs over several 64-byte words, then ends in a way the fast paths leave to
+    // the general one, which takes the line again from its start.
+    {"a long record, then text after its ;", "1213" + std::string(150, 'A') + ";rest\r\n2313B;\r\n",
+     "1213" + std::string(150, 'A') + ";2313B;"},
+    {"a long record ended by a carriage return alone",
+     "1213" + std::string(150, 'A') + ";\r2313B;\r\n", "1213" + std::string(150, 'A') + ";2313B;"},
+    {"a long record ended by 0x1A", "1213" + std::string(150, 'A') + ";\x1A\r\n2313B;\r\n",
+     "1213" + std::string(150, 'A') + ";"},
+    {"a long name holding a line feed",
+     "1213" + std::string(100, 'A') + "\n" + std::string(50, 'B') + ";\r\n2313B;\r\n",
+     "1213" + std::string(100, 'A') + "\n" + std::string(50, 'B') + ";2313B;"},
 };
 
-void PrintTo(const StreamCase& stream_case, std::ostream* out) { *out << stream_case.what; }
-
-class LoaderStreamTest : public testing::TestWithParam<std::tuple<StreamCase, std::size_t>> {};
+class LoaderStreamTest : public OnEachLinePath<std::tuple<StreamCase, std::size_t, LinePath>> {};
 
 TEST_P(LoaderStreamTest, GivesTheStreamThenEndMarks) {
-  const auto& [stream_case, block] = GetParam();
-  EXPECT_EQ(Stream(*StoreOf(stream_case.file, block)), stream_case.stream) << stream_case.what;
+  const auto& [streamCase, block, path] = GetParam();
+  EXPECT_EQ(Stream(*StoreOf(streamCase.file, block, path)), streamCase.stream);
 }
 
 // Line ends and the 200-character reach must not depend on where a block ends.
 INSTANTIATE_TEST_SUITE_P(Blocks, LoaderStreamTest,
                          testing::Combine(testing::ValuesIn(kStreamCases),
-                                          testing::Values(1, 2, 3, 7, 1 << 16)));
+                                          testing::Values(1, 2, 3, 7, 1 << 16),
+                                          testing::ValuesIn(kLinePaths)),
+                         ParamName());
 
 struct RefusalCase {
   const char* what;
   std::string file;
-  const char* message;
+  int line;  // the line the message names
 };
 
 const RefusalCase kRefusals[] = {
-    {"no ; at all", "1213A;\r\nNOSEMICOLON\r\n",
-     "Ligne 2 sans ';' dans ses 200 premiers caract\xE8res"},
-    {"the ; as 201st character", std::string(200, 'N') + ";\r\n",
-     "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res"},
+    {"no ; at all", "1213A;\r\nNOSEMICOLON\r\n", 2},
+    {"the ; as 201st character", std::string(200, 'N') + ";\r\n", 1},
     {"a line of exactly 200 characters without ;", "1213A;\r\n" + std::string(200, 'N') + "\r\n",
-     "Ligne 2 sans ';' dans ses 200 premiers caract\xE8res"},
-    {"a line of blanks", "1213A;\r\n    \r\n1213B;\r\n",
-     "Ligne 2 sans ';' dans ses 200 premiers caract\xE8res"},
-    {"empty lines count in the numbering", "\r\n1213A;\r\n\r\n   \r\n",
-     "Ligne 4 sans ';' dans ses 200 premiers caract\xE8res"},
-    {"a last line without ; nor line end", "1213A;\r\n1213B",
-     "Ligne 2 sans ';' dans ses 200 premiers caract\xE8res"},
+     2},
+    {"a line of blanks", "1213A;\r\n    \r\n1213B;\r\n", 2},
+    {"empty lines count in the numbering", "\r\n1213A;\r\n\r\n   \r\n", 4},
+    {"a last line without ; nor line end", "1213A;\r\n1213B", 2},
+    // Long enough that the fast paths see the line, where the block holds more after it.
+    {"the ; as 201st character, lines after it",
+     std::string(200, 'N') + ";\r\n" + Repeated("1213A;\r\n", 20), 1},
+    {"the ; as 201st character after a carriage return alone",
+     "1213A;\r" + std::string(200, 'N') + ";\r\n" + Repeated("1213A;\r\n", 20), 2},
     {"line feeds only, no ; in the first 200",
-     std::string(150, 'a') + "\n" + std::string(150, 'b') + ";\n",
-     "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res"},
+     std::string(150, 'a') + "\n" + std::string(150, 'b') + ";\n", 1},
 };
 
-TEST(LoaderTest, RefusesAFileWithALineWithoutSemicolonAndKeepsTheStore) {
-  for (const RefusalCase& refusal : kRefusals) {
-    auto store = Earlier();
-    const auto before = std::make_unique<DiseaseStore>(*store);
-    StringSource source(refusal.file, 5);
-    try {
-      LoadDiseaseStream(*store, source);
-      ADD_FAILURE() << refusal.what << ": loaded";
-    } catch (const DataError& error) {
-      EXPECT_STREQ(error.what(), refusal.message) << refusal.what;
-    }
-    EXPECT_EQ(store->cells(), before->cells()) << refusal.what;
-  }
+class LoaderRefusalTest : public OnEachLinePath<std::tuple<RefusalCase, std::size_t, LinePath>> {};
+
+TEST_P(LoaderRefusalTest, RefusesTheFileAndKeepsTheStore) {
+  const auto& [refusal, block, path] = GetParam();
+  StringSource source(refusal.file, block);
+  ExpectRefused<DataError>(source, path, model::NoSemicolon(refusal.line));
 }
 
-// 6500 records of 99 characters and their ";" fill the store to its last cell.
-std::string FullBase() {
-  std::string file;
-  for (int i = 0; i < kStoreRows; ++i) file += "1213" + std::string(95, 'A') + ";\r\n";
-  return file;
-}
+INSTANTIATE_TEST_SUITE_P(LinesWithoutSemicolon, LoaderRefusalTest,
+                         testing::Combine(testing::ValuesIn(kRefusals), testing::Values(5, 1 << 16),
+                                          testing::ValuesIn(kLinePaths)),
+                         ParamName());
 
-TEST(LoaderTest, ABaseFillingEveryCellLoadsWithoutEndMark) {
-  const auto store = StoreOf(FullBase());
+class LoaderPathTest : public OnEachLinePath<LinePath> {};
+
+INSTANTIATE_TEST_SUITE_P(Paths, LoaderPathTest, testing::ValuesIn(kLinePaths), ParamName());
+
+TEST_P(LoaderPathTest, ABaseFillingEveryCellLoadsWithoutEndMark) {
+  const std::string full = FullBase();
+  const auto store = StoreOf(full, 1 << 16, path());
+  const std::string stream = PlainReading(full);
+  ASSERT_EQ(stream.size(), kStoreCells);
+  EXPECT_EQ(std::string_view(store->cells().data(), kStoreCells), stream);
   EXPECT_EQ(store->Read({kStoreRows, 100}), ';');
-  EXPECT_EQ(store->Read({kStoreRows, 99}), 'A');
   EXPECT_EQ(store->Read({kStoreRows + 1, 1}), EndMark);
 }
 
-TEST(LoaderTest, RefusesABaseLargerThanTheStoreAndKeepsTheStore) {
-  auto store = Earlier();
-  const auto before = std::make_unique<DiseaseStore>(*store);
+TEST_P(LoaderPathTest, RefusesABaseLargerThanTheStoreAndKeepsTheStore) {
   StringSource source(FullBase() + "1;\r\n", 1 << 16);
-  try {
-    LoadDiseaseStream(*store, source);
-    FAIL() << "loaded";
-  } catch (const DataError& error) {
-    EXPECT_STREQ(error.what(), "Base trop grande : plus de 650000 caract\xE8res");
-  }
-  EXPECT_EQ(store->cells(), before->cells());
+  ExpectRefused<DataError>(source, path(), model::TooLarge());
 }
 
 TEST(LoaderTest, AReadErrorAtAnyBlockKeepsTheStore) {
@@ -168,22 +199,20 @@ TEST(LoaderTest, AReadErrorAtAnyBlockKeepsTheStore) {
   LoadDiseaseStream(*whole, counting);
   ASSERT_GT(counting.blocks(), 5u);
   for (std::size_t failing = 0; failing < counting.blocks(); ++failing) {
-    auto store = Earlier();
-    const auto before = std::make_unique<DiseaseStore>(*store);
+    SCOPED_TRACE("block " + std::to_string(failing));
     StringSource source(file, kBlock, failing);
-    EXPECT_THROW(LoadDiseaseStream(*store, source), IoError) << "block " << failing;
-    EXPECT_EQ(store->cells(), before->cells()) << "block " << failing;
+    ExpectRefused<IoError>(source, FastestLinePath(), "Erreur E/S 5");
   }
 }
 
-TEST(LoaderTest, AReloadReplacesAllOfALongerEarlierLoad) {
+TEST_P(LoaderPathTest, AReloadReplacesAllOfALongerEarlierLoad) {
   const std::string shorter = "2313ANGINE;\r\n";
-  auto store = StoreOf("1213GRIPPE AVIAIRE;\r\n4252ARTHROSE;\r\n");
+  auto store = StoreOf("1213GRIPPE AVIAIRE;\r\n4252ARTHROSE;\r\n", 1 << 16, path());
   StringSource again(shorter, 1 << 16);
-  LoadDiseaseStream(*store, again);
-  EXPECT_EQ(store->cells(), StoreOf(shorter)->cells());
+  LoadDiseaseStream(*store, again, nullptr, path());
+  EXPECT_EQ(store->cells(), StoreOf(shorter, 1 << 16, path())->cells());
   StringSource twice(shorter, 1 << 16);
-  LoadDiseaseStream(*store, twice);
+  LoadDiseaseStream(*store, twice, nullptr, path());
   EXPECT_EQ(Stream(*store), "2313ANGINE;");
 }
 
@@ -210,60 +239,75 @@ class EndlessLine final : public ByteSource {
   bool started_ = false;
 };
 
-TEST(LoaderTest, AGigabyteLineLoadsItsRecord) {
+TEST_P(LoaderPathTest, AGigabyteLineLoadsItsRecord) {
   const auto store = std::make_unique<DiseaseStore>();
   EndlessLine source;
-  LoadDiseaseStream(*store, source);
+  LoadDiseaseStream(*store, source, nullptr, path());
   EXPECT_EQ(Stream(*store), "1213GRIPPE;");
 }
 
-// A line that never ends and holds no ";": the load must give up after its first 200
-// characters, not read the source to its end.
-class EndlessBlanks final : public ByteSource {
+// Hands out the blocks it is given, one a read, then fails the test if it is read again: a
+// loader that must have refused the file by then reads no further.
+class Blocks final : public ByteSource {
  public:
+  explicit Blocks(std::vector<std::string> blocks) : blocks_(std::move(blocks)) {}
   std::size_t ReadSome(std::span<char> buffer) override {
-    // A loader that reads on fails here at once rather than for ever.
-    if (++blocks_ > 16) throw IoError("read on");
-    std::fill(buffer.begin(), buffer.end(), ' ');
-    return buffer.size();
+    if (next_ == blocks_.size()) throw IoError("read on");
+    const std::string& block = blocks_[next_++];
+    return block.copy(buffer.data(), std::min(block.size(), buffer.size()));
   }
-  std::size_t blocks() const { return blocks_; }
 
  private:
-  std::size_t blocks_ = 0;
+  std::vector<std::string> blocks_;
+  std::size_t next_ = 0;
 };
 
-TEST(LoaderTest, ALineWithoutSemicolonIsRefusedAfterItsFirst200Characters) {
-  for (const std::string& prefix :
-       {std::string(), std::string("1213A;\r\n\r\n"), std::string(199, 'x')}) {
-    auto store = Earlier();
-    const auto before = std::make_unique<DiseaseStore>(*store);
-    StringSource head(prefix, 3);
-    EndlessBlanks blanks;
-    // The prefix, then blanks for ever.
-    class Chain final : public ByteSource {
-     public:
-      Chain(ByteSource& first, ByteSource& second) : first_(first), second_(second) {}
-      std::size_t ReadSome(std::span<char> buffer) override {
-        if (const std::size_t count = first_.ReadSome(buffer); count != 0) return count;
-        return second_.ReadSome(buffer);
-      }
+// The line's first 200 characters without ";" refuse the file as soon as they have gone by,
+// however they came in: a huge file without line ends is not read to its end.
+struct ReachCase {
+  const char* what;
+  std::vector<std::string> blocks;
+  int line;
+};
 
-     private:
-      ByteSource& first_;
-      ByteSource& second_;
-    } source(head, blanks);
-    const std::string line = prefix.starts_with("1213") ? "3" : "1";
-    try {
-      LoadDiseaseStream(*store, source);
-      ADD_FAILURE() << "loaded";
-    } catch (const DataError& error) {
-      EXPECT_EQ(error.what(), "Ligne " + line + " sans ';' dans ses 200 premiers caract\xE8res");
-    }
-    EXPECT_LE(blanks.blocks(), 1u);
-    EXPECT_EQ(store->cells(), before->cells());
-  }
+// The text in pieces of that size, then the blocks that follow.
+std::vector<std::string> InPieces(std::string_view text, std::size_t piece,
+                                  std::vector<std::string> then) {
+  std::vector<std::string> blocks;
+  for (std::size_t at = 0; at < text.size(); at += piece)
+    blocks.emplace_back(text.substr(at, piece));
+  blocks.insert(blocks.end(), then.begin(), then.end());
+  return blocks;
 }
+
+const std::string kBlanks(std::size_t{1} << 16, ' ');
+
+const ReachCase kReachCases[] = {
+    {"200 in one block", {std::string(200, 'x')}, 1},
+    {"199 then 1", {std::string(199, 'x'), "x"}, 1},
+    {"1 then 199", {"x", std::string(199, 'x')}, 1},
+    {"100 then 100", {std::string(100, 'x'), std::string(100, 'x')}, 1},
+    {"after a record, 150 then 50",
+     {"1213A;\r\n\r\n" + std::string(150, ' '), std::string(50, ' ')},
+     3},
+    {"with line feeds, 120 then 80", {std::string(120, '\n'), std::string(80, 'y')}, 1},
+    {"a block of blanks", {kBlanks}, 1},
+    {"a record, an empty line, then blanks", InPieces("1213A;\r\n\r\n", 3, {kBlanks}), 3},
+    {"199 in pieces of 3, then blanks", InPieces(std::string(199, 'x'), 3, {kBlanks}), 1},
+};
+
+class LoaderReachTest : public OnEachLinePath<std::tuple<ReachCase, LinePath>> {};
+
+TEST_P(LoaderReachTest, RefusesTheLineOnceItsFirst200CharactersHaveGoneBy) {
+  const ReachCase& reach = std::get<ReachCase>(GetParam());
+  Blocks source(reach.blocks);
+  ExpectRefused<DataError>(source, path(), model::NoSemicolon(reach.line));
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, LoaderReachTest,
+                         testing::Combine(testing::ValuesIn(kReachCases),
+                                          testing::ValuesIn(kLinePaths)),
+                         ParamName());
 
 // Where a line, its line end or 0x1A meets the end of a 64 KiB block: the file is padded with
 // records so that the bytes of each tail start that many bytes before the block boundary.
@@ -287,53 +331,35 @@ const BoundaryCase kBoundaryCases[] = {
      std::string(199, 'N') + ";2313B;"},
 };
 
-TEST(LoaderTest, BlockBoundariesChangeNothing) {
+class LoaderBoundaryTest : public OnEachLinePath<std::tuple<BoundaryCase, LinePath>> {};
+
+TEST_P(LoaderBoundaryTest, ChangesNothingWhereverTheBlockEnds) {
   constexpr std::size_t kBlock = std::size_t{1} << 16;
-  for (const BoundaryCase& boundary : kBoundaryCases) {
-    for (std::size_t before = 0; before <= boundary.tail.size() + 1; ++before) {
-      // Records of the padding are 13 bytes with their line end; the last one takes the slack.
-      std::string file;
-      std::string stream;
-      const std::size_t padding = kBlock - before;
-      while (file.size() + 26 <= padding) {
-        file += "4252ARTHROSE;\r\n";
-        stream += "4252ARTHROSE;";
-      }
-      const std::string last = "1111" + std::string(padding - file.size() - 7, 'P') + ";\r\n";
-      file += last;
-      stream += last.substr(0, last.size() - 2);
-      ASSERT_EQ(file.size(), padding);
-      EXPECT_EQ(Stream(*StoreOf(file + boundary.tail, kBlock)), stream + boundary.stream)
-          << boundary.what << ", " << before << " bytes before the boundary";
+  const BoundaryCase& boundary = std::get<BoundaryCase>(GetParam());
+  for (std::size_t before = 0; before <= boundary.tail.size() + 1; ++before) {
+    // Records of the padding are 13 bytes with their line end; the last one takes the slack.
+    std::string file;
+    std::string stream;
+    const std::size_t padding = kBlock - before;
+    while (file.size() + 26 <= padding) {
+      file += "4252ARTHROSE;\r\n";
+      stream += "4252ARTHROSE;";
     }
+    const std::string last = "1111" + std::string(padding - file.size() - 7, 'P') + ";\r\n";
+    file += last;
+    stream += last.substr(0, last.size() - 2);
+    ASSERT_EQ(file.size(), padding);
+    EXPECT_EQ(Stream(*StoreOf(file + boundary.tail, kBlock, path())), stream + boundary.stream)
+        << before << " bytes before the boundary";
   }
 }
 
-// The format read the plainest way, a byte at a time: the stream, or the message of the refusal.
-std::string PlainReading(const std::string& file) {
-  std::string stream;
-  std::size_t pos = 0;
-  for (std::size_t number = 1; pos < file.size(); ++number) {
-    std::string head;
-    std::size_t length = 0;
-    for (; pos < file.size() && file[pos] != '\r' && file[pos] != '\x1A'; ++pos, ++length) {
-      if (length < 200) head.push_back(file[pos]);
-    }
-    const bool end_of_file = pos < file.size() && file[pos] == '\x1A';
-    if (pos < file.size() && file[pos] == '\r' && ++pos < file.size() && file[pos] == '\n') ++pos;
-    if (length != 0) {
-      const std::size_t semicolon = head.find(';');
-      if (semicolon == std::string::npos) {
-        return "Ligne " + std::to_string(number) + " sans ';' dans ses 200 premiers caract\xE8res";
-      }
-      stream += head.substr(0, semicolon + 1);
-    }
-    if (end_of_file) break;
-  }
-  return stream;
-}
+INSTANTIATE_TEST_SUITE_P(Tails, LoaderBoundaryTest,
+                         testing::Combine(testing::ValuesIn(kBoundaryCases),
+                                          testing::ValuesIn(kLinePaths)),
+                         ParamName());
 
-TEST(LoaderTest, ReadsRandomFilesAsThePlainestReaderDoes) {
+TEST_P(LoaderPathTest, ReadsRandomFilesAsThePlainModelDoes) {
   std::mt19937 random(12);  // fixed, so that a failure comes back
   for (int round = 0; round < 1200; ++round) {
     // Lines that mostly hold a ";", some of them past the 200th character, with every kind of
@@ -354,7 +380,7 @@ TEST(LoaderTest, ReadsRandomFilesAsThePlainestReaderDoes) {
     const std::string expected = PlainReading(file);
     std::string got;
     try {
-      got = Stream(*StoreOf(file, block));
+      got = Stream(*StoreOf(file, block, path()));
     } catch (const DataError& error) {
       got = error.what();
     }
@@ -363,20 +389,173 @@ TEST(LoaderTest, ReadsRandomFilesAsThePlainestReaderDoes) {
 }
 
 // The common line is found from bit masks of 64 bytes: its ";", its carriage return and its
-// line feed must be found wherever they fall in a word, either side of a word's end.
-TEST(LoaderTest, LinesEndingAnywhereInAWordLoadLikeTheOthers) {
+// line feed must be found wherever they fall in a word, either side of a word's end; and so
+// must the second ";" of a line, and the text after the first, which the fast paths leave.
+TEST_P(LoaderPathTest, LinesEndingAnywhereInAWordLoadLikeTheOthers) {
   for (std::size_t first = 1; first <= 140; ++first) {
     for (const char* end : {"\r\n", "\r"}) {
-      std::string file = "1213" + std::string(first, 'A') + ";" + end;
-      for (int line = 0; line < 6; ++line) {
-        file += "2313" + std::string(1 + (first * 7 + line * 13) % 60, 'B') + ";" + end;
+      for (const char* after : {"", ";", "x;", "x"}) {
+        std::string file = "1213" + std::string(first, 'A') + ";" + after + end;
+        for (int line = 0; line < 6; ++line) {
+          file += "2313" + std::string(1 + (first * 7 + line * 13) % 60, 'B') + ";" + end;
+        }
+        file += "3112C;xy;z\r\n4203D;\r\n5111E;";  // text after the ";", then no line end
+        ASSERT_EQ(Stream(*StoreOf(file, 1 << 16, path())), PlainReading(file))
+            << first << " characters in the first name, then '" << after << "', lines ending in "
+            << std::strlen(end);
       }
-      file += "3112C;xy;z\r\n4203D;\r\n5111E;";  // text after the ";", then no line end
-      ASSERT_EQ(Stream(*StoreOf(file)), PlainReading(file))
-          << first << " characters in the first name, lines ending in " << std::strlen(end);
     }
   }
 }
+
+// Every irregular line among many common ones, in files of several blocks: the fast paths take
+// the runs of common lines, the general path the rest, and where one hands over to the other
+// nothing may change. The image must be the model's, and the one the general path alone makes
+// when an observer is told of every line.
+TEST_P(LoaderPathTest, ReadsLargeFilesAsThePlainModelAndTheGeneralPathDo) {
+  class Silent final : public LineObserver {
+    void Line(const FileLine&) override {}
+    void EndOfFileByte(std::uint64_t, std::size_t) override {}
+  };
+  std::mt19937 random(21);  // fixed, so that a failure comes back
+  const auto name = [&random](std::size_t length) {
+    std::string text(length, 'N');
+    for (char& byte : text) byte = static_cast<char>('A' + random() % 26);
+    return text;
+  };
+  for (int round = 0; round < 40; ++round) {
+    std::string file;
+    while (file.size() < 150000) {
+      const unsigned kind = random() % 1000;
+      const std::size_t length = random() % 4 == 0 ? random() % 240 : random() % 60;
+      const std::string line = "1213" + name(length);
+      if (kind < 30) {
+        static constexpr const char* kOdd[] = {"\r", "\n", "rest\r\n", ";\r\n", "\r\n\n", "\r\r\n"};
+        file += line + ";" + kOdd[kind % std::size(kOdd)];
+      } else if (kind < 40) {
+        file += "\r\n";  // an empty line
+      } else if (kind < 50) {
+        // The ";" around the 200th character, where the reach ends.
+        file += "1213" + name(193 + random() % 6) + ";\r\n";
+      } else {
+        file += line + ";\r\n";
+      }
+    }
+    // Now and then a line that ends the file at 0x1A, or one that refuses it, somewhere.
+    const std::size_t somewhere = file.find("\r\n", random() % file.size());
+    if (round % 5 == 1 && somewhere != std::string::npos) file.insert(somewhere, "\x1A");
+    if (round % 5 == 2 && somewhere != std::string::npos) file.insert(somewhere + 2, "NO\r\n");
+    const std::string expected = PlainReading(file);
+    for (const std::size_t block : {std::size_t{1} << 16, 100 + random() % 5000}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", blocks of " + std::to_string(block));
+      std::string got;
+      try {
+        got = Stream(*StoreOf(file, block, path()));
+      } catch (const DataError& error) {
+        got = error.what();
+      }
+      ASSERT_EQ(got, expected);
+      if (expected.starts_with("Ligne")) continue;
+      const auto general = std::make_unique<DiseaseStore>();
+      StringSource source(file, block);
+      Silent silent;
+      LoadDiseaseStream(*general, source, &silent, path());
+      ASSERT_EQ(general->cells(), StoreOf(file, block, path())->cells());
+    }
+  }
+}
+
+// The fast paths stop short of the store's end, where the room for their moves runs out: the
+// last records, whether they fill the last cell or go one past it, are the general path's.
+struct StoreEndCase {
+  const char* what;
+  std::ptrdiff_t past;  // cells of records past the last one of the store
+  std::size_t cells;    // of each record but the first and the last
+};
+
+const StoreEndCase kStoreEnds[] = {
+    {"the last cell filled", 0, 27},
+    {"one cell left", -1, 27},
+    {"63 cells left", -63, 27},
+    {"64 cells left", -64, 27},
+    {"65 cells left", -65, 27},
+    {"300 cells left", -300, 27},
+    {"one cell too many", 1, 27},
+    {"64 cells too many", 64, 27},
+    {"thousands of cells too many", 5000, 27},
+    // A long record copied near the end takes the most room past itself.
+    {"the last cell filled by long records", 0, 196},
+    {"250 cells left after long records", -250, 196},
+    {"long records, thousands of cells too many", 5000, 196},
+};
+
+class LoaderStoreEndTest : public OnEachLinePath<std::tuple<StoreEndCase, LinePath>> {};
+
+TEST_P(LoaderStoreEndTest, LoadsTheRecordsThatFitOrRefusesTheBase) {
+  const StoreEndCase& end = std::get<StoreEndCase>(GetParam());
+  const std::size_t total = kStoreCells + end.past;
+  // A first record of every size in steps of 40 cells puts the others at every place, within
+  // 40 cells, against the end of the store; then records of the same size, and a last one of 5
+  // cells or more that ends where the case says.
+  for (std::size_t first = 5; first < end.cells; first += 40) {
+    SCOPED_TRACE("a first record of " + std::to_string(first) + " cells");
+    const std::size_t records = (total - first - 5) / end.cells;
+    const std::string file = "3112" + std::string(first - 5, 'F') + ";\r\n" +
+                             bench::MakeDiseaseBase(bench::EvenRecords(records, end.cells)) +
+                             "4252" + std::string(total - first - end.cells * records - 5, 'L') +
+                             ";\r\n";
+    StringSource source(file);
+    if (total > kStoreCells) {
+      ExpectRefused<DataError>(source, path(), model::TooLarge());
+      continue;
+    }
+    const auto store = std::make_unique<DiseaseStore>();
+    LoadDiseaseStream(*store, source, nullptr, path());
+    std::string expected = PlainReading(file);
+    ASSERT_EQ(expected.size(), total);
+    expected.resize(kStoreCells, EndMark);
+    EXPECT_EQ(std::string_view(store->cells().data(), kStoreCells), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, LoaderStoreEndTest,
+                         testing::Combine(testing::ValuesIn(kStoreEnds),
+                                          testing::ValuesIn(kLinePaths)),
+                         ParamName());
+
+// The loader reads 64 KiB blocks into the image's last cells (the last 65,600) while no record
+// can reach them before the next block (while the records stand 65,992 cells short of them or
+// more), then into a block of its own. Records of 200 cells, each ended by a carriage return alone,
+// bring the records to these many cells short of those last cells where the tenth block starts;
+// records follow in that block, and the store must be the model's whichever buffer the block went
+// to.
+class LoaderTailTest : public OnEachLinePath<std::tuple<std::size_t, LinePath>> {};
+
+TEST_P(LoaderTailTest, LoadsTheBlockThatBringsTheRecordsToTheImagesLastCells) {
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  constexpr std::size_t kLastCells = kBlock + 64;
+  const std::size_t cells = kStoreCells - kLastCells - std::get<0>(GetParam());
+  std::string file;
+  for (std::size_t i = 0; i < cells / 200; ++i) file += "1213" + std::string(195, 'A') + ";\r";
+  if (cells % 200 != 0) file += "4252" + std::string(cells % 200 - 5, 'B') + ";\r";
+  ASSERT_LE(file.size(), 9 * kBlock);
+  file.append(9 * kBlock - file.size(), '\r');  // empty lines up to the tenth block
+  file += Repeated("3112CCCCCCCCCCCCCCCCCCCCCC;\r\n", 300);
+  std::string expected = PlainReading(file);
+  ASSERT_EQ(expected.size(), cells + 300 * 27);
+  expected.resize(kStoreCells, EndMark);
+  const auto store = StoreOf(file, kBlock, path());
+  EXPECT_EQ(std::string_view(store->cells().data(), kStoreCells), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shortfalls, LoaderTailTest,
+                         testing::Combine(testing::Values(0, 1, 64, 200, 256, 300, 600, 1000, 65991,
+                                                          65992),
+                                          testing::ValuesIn(kLinePaths)),
+                         [](const auto& info) {
+                           return std::to_string(std::get<0>(info.param)) + "CellsShort" +
+                                  testing_support::NameOf(std::get<1>(info.param));
+                         });
 
 // Every line as the observer hears of it.
 class Lines final : public LineObserver {
@@ -385,8 +564,8 @@ class Lines final : public LineObserver {
     lines.push_back({line.number, std::string(line.head), line.length, line.semicolon,
                      line.recordCell, line.end});
   }
-  void EndOfFileByte(std::uint64_t offset, std::size_t line_number) override {
-    end_of_file = {offset, line_number};
+  void EndOfFileByte(std::uint64_t offset, std::size_t lineNumber) override {
+    endOfFile = {offset, lineNumber};
   }
 
   struct Seen {
@@ -399,7 +578,7 @@ class Lines final : public LineObserver {
     friend bool operator==(const Seen&, const Seen&) = default;
   };
   std::vector<Seen> lines;
-  std::optional<std::pair<std::uint64_t, std::size_t>> end_of_file;
+  std::optional<std::pair<std::uint64_t, std::size_t>> endOfFile;
 };
 
 void PrintTo(const Lines::Seen& seen, std::ostream* out) {
@@ -411,8 +590,8 @@ void PrintTo(const Lines::Seen& seen, std::ostream* out) {
 constexpr std::size_t kNone = std::string_view::npos;
 
 TEST(LoaderTest, TellsTheObserverOfEveryLineAndWhereItsRecordStarts) {
-  const std::string long_line = "2313B;" + std::string(250, 'x');
-  const std::string file = "1213A;rest\r\n\r\n" + long_line +
+  const std::string longLine = "2313B;" + std::string(250, 'x');
+  const std::string file = "1213A;rest\r\n\r\n" + longLine +
                            "\r3\n12;\r\n4252C;\x1A"
                            "after";
   for (const std::size_t block : {1, 5, 1 << 16}) {
@@ -423,12 +602,12 @@ TEST(LoaderTest, TellsTheObserverOfEveryLineAndWhereItsRecordStarts) {
     const std::vector<Lines::Seen> expected = {
         {1, "1213A;rest", 10, 5, 0, LineEnd::CarriageReturn},
         {2, "", 0, kNone, kNone, LineEnd::CarriageReturn},
-        {3, long_line.substr(0, 200), 256, 5, 6, LineEnd::CarriageReturn},
+        {3, longLine.substr(0, 200), 256, 5, 6, LineEnd::CarriageReturn},
         {4, "3\n12;", 5, 4, 12, LineEnd::CarriageReturn},
         {5, "4252C;", 6, 5, 17, LineEnd::EndOfFileByte},
     };
     EXPECT_EQ(lines.lines, expected) << "blocks of " << block;
-    EXPECT_EQ(lines.end_of_file, (std::pair<std::uint64_t, std::size_t>{file.find('\x1A'), 5}));
+    EXPECT_EQ(lines.endOfFile, (std::pair<std::uint64_t, std::size_t>{file.find('\x1A'), 5}));
     EXPECT_EQ(Stream(*store), "1213A;2313B;3\n12;4252C;");
   }
 }
@@ -470,22 +649,19 @@ TEST(LoaderTest, TellsTheObserverOfTheRecordThatOverflowsTheStore) {
             (Lines::Seen{kStoreRows + 1, "1;", 2, 1, kNone, LineEnd::CarriageReturn}));
 }
 
+// The files that the table of hostile files does not hold: those need more than a path.
 class LoaderFileTest : public testing_support::DataFileTest {
  protected:
-  // The message of the IoError that loading the file throws; the store must stay as it was.
-  std::string Failure() {
+  // Loading the file must throw IoError with this message and leave the store as it was.
+  void ExpectRefused(std::string_view message) {
     auto store = Earlier();
     const auto before = std::make_unique<DiseaseStore>(*store);
-    std::string message = "(loaded)";
-    try {
-      LoadDiseaseFile(*store, file_);
-    } catch (const IoError& error) {
-      message = error.what();
-    }
+    EXPECT_THROW_MSG(LoadDiseaseFile(*store, file_), IoError, message);
     EXPECT_EQ(store->cells(), before->cells());
-    return message;
   }
 };
+
+constexpr std::string_view kRefused = "Accès au fichier refusé"_cp1252;
 
 TEST_F(LoaderFileTest, LoadsARegularFile) {
   Write("1213GRIPPE;\r\n2313ANGINE;\r\n");
@@ -494,26 +670,12 @@ TEST_F(LoaderFileTest, LoadsARegularFile) {
   EXPECT_EQ(Stream(*store), "1213GRIPPE;2313ANGINE;");
 }
 
-TEST_F(LoaderFileTest, AMissingFileIsNotFound) {
-  EXPECT_EQ(Failure(), "Fichier introuvable");
+TEST_F(LoaderFileTest, ALinkToNowhereIsNotFound) {
   fs::create_symlink(directory_ / "nowhere", file_);
-  EXPECT_EQ(Failure(), "Fichier introuvable");
+  ExpectRefused("Fichier introuvable");
 }
 
-TEST_F(LoaderFileTest, ANameThatIsNotARegularFileIsRefusedWithoutBlocking) {
-  const std::string refused = "Acc\xE8s au fichier refus\xE9";
-  fs::create_directory(file_);
-  EXPECT_EQ(Failure(), refused);
-  fs::remove(file_);
-
-  ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);  // no writer: opening it would block
-  EXPECT_EQ(Failure(), refused);
-  fs::remove(file_);
-
-  fs::create_symlink("/dev/zero", file_);  // endless if it were read
-  EXPECT_EQ(Failure(), refused);
-  fs::remove(file_);
-
+TEST_F(LoaderFileTest, ASocketIsRefused) {
   const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -521,7 +683,7 @@ TEST_F(LoaderFileTest, ANameThatIsNotARegularFileIsRefusedWithoutBlocking) {
   ASSERT_LT(path.size(), sizeof address.sun_path);
   path.copy(address.sun_path, path.size());
   ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  EXPECT_EQ(Failure(), refused);
+  ExpectRefused(kRefused);
   ::close(socket);
 }
 
@@ -529,7 +691,7 @@ TEST_F(LoaderFileTest, AnUnreadableFileIsRefused) {
   Write("1213GRIPPE;\r\n");
   fs::permissions(file_, fs::perms::none);
   if (::geteuid() != 0) {
-    EXPECT_EQ(Failure(), "Acc\xE8s au fichier refus\xE9");
+    ExpectRefused(kRefused);
     return;
   }
   // Root reads every file: the load is tried by a child that has become nobody.
@@ -537,7 +699,8 @@ TEST_F(LoaderFileTest, AnUnreadableFileIsRefused) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    ::_exit(Failure() == "Acc\xE8s au fichier refus\xE9" ? 0 : 1);
+    ExpectRefused(kRefused);
+    ::_exit(HasFailure() ? 1 : 0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -554,48 +717,9 @@ TEST_F(LoaderFileTest, TooManyOpenFiles) {
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
   std::vector<int> taken;
   for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
-  const std::string message = Failure();
+  ExpectRefused("Trop de fichiers ouverts");
   for (const int fd : taken) ::close(fd);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-  EXPECT_EQ(message, "Trop de fichiers ouverts");
-}
-
-// A terabyte of zeros, as a sparse file: no line end and no ";", so the load must stop at the
-// 200th byte. A child runs it under an alarm so that a load reading on fails the test in seconds
-// instead of hanging the suite.
-TEST_F(LoaderFileTest, ATerabyteWithoutSemicolonIsRefusedAtOnce) {
-  {
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    const int truncated = ::ftruncate(fd, off_t{1} << 40);
-    ::close(fd);
-    if (truncated != 0) GTEST_SKIP() << "no sparse file of 1 TiB here";
-  }
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::alarm(5);
-    const auto store = std::make_unique<DiseaseStore>();
-    try {
-      LoadDiseaseFile(*store, file_);
-    } catch (const DataError& error) {
-      ::_exit(std::string(error.what()) == "Ligne 1 sans ';' dans ses 200 premiers caract\xE8res"
-                  ? 0
-                  : 1);
-    } catch (...) {
-    }
-    ::_exit(1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_FALSE(WIFSIGNALED(status))
-      << "still reading after 5 s (signal " << WTERMSIG(status) << ")";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-TEST_F(LoaderFileTest, OtherErrorsGiveTheirNumber) {
-  fs::create_symlink(file_, file_);  // a loop of links
-  EXPECT_EQ(Failure(), "Erreur E/S " + std::to_string(ELOOP));
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 // for byte; a loaded one must give the model's stream, and (for a base of up to 4096 cells) both
 // counts must find what a plain loop over the model's records finds, or fail at the same record.
 //
-// Input: byte 0 chooses the earlier base (bit 0), whether a read fails (bit 1) and whether the
-// file is repeated to about the store's size (bits 3-7 all set); bytes 1 to 4 are the block
-// sizes handed out in turn (0 for 64 KiB), byte 5 the read that fails and the number of copies
-// around the store's size; the rest is the file.
+// Input: byte 0 chooses the earlier base (bit 0), whether a read fails (bit 1), the loader's
+// portable path for its common lines rather than the fastest this processor has (bit 2) and
+// whether the file is repeated to about the store's size (bits 3-7 all set); bytes 1 to 4 are the
+// block sizes handed out in turn (0 for 64 KiB), byte 5 the read that fails and the number of
+// copies around the store's size; the rest is the file.
 #include <algorithm>  // std::min
 #include <cstddef>    // std::size_t
 #include <cstdint>    // std::uint8_t
@@ -21,6 +22,7 @@
 #include "base/failure.h"
 #include "base/loader.h"
 #include "base/store.h"
+#include "bench/base_generator.h"
 #include "loader_model.h"
 #include "search/console.h"
 #include "search/count.h"
@@ -75,11 +77,9 @@ class BlockSource final : public ByteSource {
 const DiseaseStore& EarlierBase(int which) {
   static const auto bases = [] {
     auto made = std::make_unique<DiseaseStore[]>(2);
-    std::string small = "4203EARLIER;\r\n3112RECORDS;\r\n";
-    std::string full;
-    for (int i = 0; i < kStoreRows; ++i) full += "1213" + std::string(95, 'F') + ";\r\n";
+    const std::string full = bench::MakeDiseaseBase(bench::EvenRecords(kStoreRows, 100));
     const std::uint8_t sizes[4] = {0, 0, 0, 0};
-    BlockSource smallSource(small, sizes, {});
+    BlockSource smallSource(model::kEarlierBase, sizes, {});
     LoadDiseaseStream(made[0], smallSource);
     BlockSource fullSource(full, sizes, {});
     LoadDiseaseStream(made[1], fullSource);
@@ -148,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   size = std::min(size, kHeader + kMaxFile);
   const int which = data[0] & 1;
   const bool failing = (data[0] & 2) != 0;
+  const LinePath path = (data[0] & 4) != 0 ? LinePath::Portable : FastestLinePath();
   const int repeat = data[0] >> 3;
   std::string file(reinterpret_cast<const char*>(data + kHeader), size - kHeader);
   if (repeat == 31 && !file.empty()) {
@@ -172,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<std::string> refusal;
   bool ioError = false;
   try {
-    LoadDiseaseStream(*store, source);
+    LoadDiseaseStream(*store, source, nullptr, path);
   } catch (const IoError& e) {
     ioError = true;
     refusal = e.what();

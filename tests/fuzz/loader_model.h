@@ -1,8 +1,8 @@
-// A plain model of the data file for the fuzz targets, written from the format's rules without
-// the loader: lines end at a carriage return (with one line feed of their own), 0x1A ends the
-// file, only the first 200 characters of a line count, a record runs to its first ";". An empty
-// line holds no record; any other line without ";" in its reach refuses the file, and so do
-// records beyond the 650,000 cells of the store.
+// A plain model of the data file for the loader's tests and the fuzz targets, written from the
+// format's rules without the loader: lines end at a carriage return (with one line feed of their
+// own), 0x1A ends the file, only the first 200 characters of a line count, a record runs to its
+// first ";". An empty line holds no record; any other line without ";" in its reach refuses the
+// file, and so do records beyond the 650,000 cells of the store.
 #pragma once
 
 #include <cstddef>  // std::size_t
@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/windows1252.h"
+
 namespace maladies::model {
 
 // The store: 6500 rows of 100 cells, the end mark in every cell after the last record.
@@ -18,6 +20,9 @@ constexpr std::int32_t kRows = 6500;
 constexpr std::int32_t kColumns = 100;
 constexpr std::size_t kCells = 650000;
 constexpr char kEndMark = '\xA7';
+
+// A small base for the store to hold before a load, so that a refused load is seen to keep it.
+inline constexpr std::string_view kEarlierBase = "4203EARLIER;\r\n3112RECORDS;\r\n";
 
 struct Load {
   std::string stream;                  // the records end to end, each with its ";"
@@ -28,12 +33,12 @@ struct Load {
 };
 
 inline std::string NoSemicolon(std::size_t line) {
-  return "Ligne " + std::to_string(line) + " sans ';' dans ses 200 premiers caract\xE8res";
+  return "Ligne " + std::to_string(line) +
+         std::string(" sans ';' dans ses 200 premiers caractères"_cp1252);
 }
 
-inline const std::string& TooLarge() {
-  static const std::string text = "Base trop grande : plus de 650000 caract\xE8res";
-  return text;
+inline std::string TooLarge() {
+  return std::string("Base trop grande : plus de 650000 caractères"_cp1252);
 }
 
 // The file as far as it goes; complete says whether that is its end (or the bytes stop at a

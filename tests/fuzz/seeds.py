@@ -48,11 +48,13 @@ def write(target, seeds):
 def loader_seeds():
     for i, file in enumerate(FILES):
         yield bytes([i & 1, 0, 0, 0, 0, 0]) + file
+        yield bytes([(i & 1) | 4, 0, 0, 0, 0, 0]) + file  # the portable path
         yield bytes([0, 1, 3, 7, 200, 0]) + file
     # A read that fails at the second block, and a file repeated past the store.
     yield bytes([2, 5, 5, 5, 5, 1]) + FILES[0]
     yield bytes([31 << 3, 0, 0, 0, 0, 0]) + b"1213" + b"N" * 30 + b";\r\n"
     yield bytes([31 << 3, 0, 0, 0, 0, 2]) + b"1213" + b"A" * 95 + b";\r\n"
+    yield bytes([31 << 3 | 4, 0, 0, 0, 0, 2]) + b"1213" + b"A" * 95 + b";\r\n"
 
 
 def scan_seed(image, commands, row=1, column=1, number=1, at_end=False, filler=0,
