@@ -32,6 +32,7 @@ namespace {
 
 using testing_support::CheckerRun;
 using testing_support::Outcome;
+using testing_support::Repeated;
 using testing_support::RunChecker;
 
 constexpr std::string_view kLoads = "Initialisation du programme (une fois) : La base se charge\n";
@@ -44,12 +45,6 @@ std::string Summary(int records, const std::string& diseases, int cells) {
 
 std::string Summary(int records, int diseases, int cells) {
   return Summary(records, std::to_string(diseases), cells);
-}
-
-std::string Records(int count, std::string_view record) {
-  std::string file;
-  for (int i = 0; i < count; ++i) file += std::string(record) + "\r\n";
-  return file;
 }
 
 std::string Utf8(std::string_view windows1252) {
@@ -133,10 +128,10 @@ const Trap kTraps[] = {
      Summary(4, 1, 46)},
     // The records past the 6301st are hidden by the search's reach, not by the 0xA7.
     {"RecordStartingWithA7NearTheReach",
-     Records(6299, "1010A;") +
+     Repeated("1010A;\r\n", 6299) +
          "\xA7"
          "010B;\r\n" +
-         Records(4, "1010C;"),
+         Repeated("1010C;\r\n", 4),
      "6300: l'enregistrement commence par l'octet 0xA7 (§) : la recherche y voit la fin des "
      "données et n'atteint jamais 1 enregistrement qui suit\n"
      "6302: enregistrement 6302 : une recherche n'examine que les 6301 premiers ; celui-ci et les "
@@ -182,15 +177,15 @@ const Trap kTraps[] = {
     {"TextAfterTheSemicolon", "1010GRIPPE; note\r\n2121ANGINE;\r\n4252ARTHROSE;x\r\n",
      "1: du texte suit le « ; » (ici et sur 2 lignes en tout) : il n'est jamais lu\n",
      Summary(3, 3, 35)},
-    {"ExactlyTheSearchsReach", Records(6301, "1010A;"), "", Summary(6301, 1, 6301 * 6)},
-    {"RecordsPastTheSearchsReach", Records(6303, "1010A;"),
+    {"ExactlyTheSearchsReach", Repeated("1010A;\r\n", 6301), "", Summary(6301, 1, 6301 * 6)},
+    {"RecordsPastTheSearchsReach", Repeated("1010A;\r\n", 6303),
      "6302: enregistrement 6302 : une recherche n'examine que les 6301 premiers ; celui-ci et le "
      "suivant ne sont jamais atteints\n",
      Summary(6303, 1, 6303 * 6)},
     // Empty lines count as lines, and are no record the store has no room for.
     {"EmptyLinesBeforeAFault", "1010GRIPPE;\r\n\r\n\r\n2X21ANGINE;\r\n",
      "4: le code du caractère 2" + std::string(kNotADigit), Summary(2, kStopsOnX, 22)},
-    {"BaseOverTheStore", Records(6500, "1010" + std::string(95, 'A') + ";") + "1;\r\n",
+    {"BaseOverTheStore", Repeated("1010" + std::string(95, 'A') + ";\r\n", 6500) + "1;\r\n",
      "6302: enregistrement 6302 : une recherche n'examine que les 6301 premiers ; celui-ci et les "
      "198 suivants ne sont jamais atteints\n"
      "6501: la base dépasse ici les 650000 caractères qu'elle peut tenir : la fenêtre refuse tout "
@@ -516,7 +511,7 @@ class ClosedPipeTest : public CheckTest, public testing::WithParamInterface<bool
 
 TEST_P(ClosedPipeTest, EndsTheToolWithoutAWord) {
   // Four findings a record: far more than a pipe holds before its reader takes any.
-  Write(Records(6301, "7303A;"));
+  Write(Repeated("7303A;\r\n", 6301));
   CheckerRun run;
   run.firstLineOnly = true;
   if (GetParam()) run.inChild = [] { ::signal(SIGPIPE, SIG_IGN); };

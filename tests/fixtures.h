@@ -146,6 +146,13 @@ class DataFileTest : public testing::Test {
   std::filesystem::path file_;
 };
 
+// The text, `times` times over: a file of one line repeated.
+inline std::string Repeated(std::string_view text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 inline std::string Lines(int count) { return std::string(static_cast<std::size_t>(count), '\n'); }
 
 // The six trace lines of a record, without its report.

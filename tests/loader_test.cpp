@@ -33,6 +33,7 @@ using testing_support::PrintTo;
 using testing_support::kLinePaths;
 using testing_support::OnEachLinePath;
 using testing_support::ParamName;
+using testing_support::Repeated;
 using testing_support::StoreOf;
 using testing_support::StringSource;
 
@@ -66,12 +67,6 @@ std::string PlainReading(std::string_view file) {
 std::string FullBase() { return bench::MakeDiseaseBase(bench::EvenRecords(kStoreRows, 100)); }
 
 const std::string kLong250(250, 'x');
-
-std::string Repeated(std::string_view text, int times) {
-  std::string repeated;
-  for (int i = 0; i < times; ++i) repeated += text;
-  return repeated;
-}
 
 struct StreamCase {
   const char* what;
