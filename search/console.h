@@ -11,15 +11,9 @@
 #include <memory>  // std::unique_ptr
 #include <string_view>
 
-namespace maladies {
+#include "search/internal/opaque_size.h"
 
-// A size that the compiler cannot bound. Where it can (a name is at most 200 bytes) it copies
-// inline with a string instruction whose start-up costs several times the library's copy of a
-// short name; with the size hidden it calls the library.
-inline std::size_t OpaqueSize(std::size_t size) {
-  asm("" : "+r"(size));
-  return size;
-}
+namespace maladies {
 
 // Fixed lines of at most Capacity bytes in all, kept padded so that the console copies them as a
 // block of a size known where it is compiled, which takes no call. Built in constant expressions.
@@ -143,7 +137,8 @@ class Console {
     Batch(*this, Batch::NumberLineMost(prefix)).NumberLine(prefix, number).Done();
   }
 
-  // Hands everything gathered so far to the output.
+  // Hands everything gathered so far to the output; with nothing new, lets an output that
+  // holds bytes back after a failure try them again.
   void Flush();
 
  protected:
@@ -154,13 +149,27 @@ class Console {
   explicit Console(Keeping keeping = Keeping::Nothing) : keeping_(keeping) {}
 
   virtual void Emit(std::string_view bytes) = 0;
+  // A flush with nothing new.
+  virtual void Resume() {}
 
   // All that has been flushed, for a console that keeps it.
-  std::string_view Kept() const {
+  std::string_view kept() const {
     return {storage_.get(), static_cast<std::size_t>(begin_ - storage_.get())};
   }
   // Forgets it, keeping the room and what has not been flushed yet.
   void ForgetKept();
+
+  // The console's storage, handed over whole.
+  struct Storage {
+    std::unique_ptr<char[]> bytes;
+    std::size_t room = 0;
+  };
+  // During Emit, for a console that keeps nothing: the storage that holds the bytes being
+  // emitted, for an output that writes them later. The next line goes into a storage given
+  // back, or a new one.
+  Storage TakeStorage();
+  // A storage taken earlier whose bytes are out, written into again rather than a new one.
+  void GiveBack(Storage storage);
 
  private:
   // The buffer is made once, at the first line, with room for everything written before a flush,
@@ -189,6 +198,7 @@ class Console {
 
   const Keeping keeping_;
   std::unique_ptr<char[]> storage_;
+  Storage spare_;
   char* begin_ = nullptr;    // the first byte not flushed
   char* end_ = nullptr;      // the end of the bytes gathered
   char* limit_ = nullptr;    // the end of the storage
@@ -209,7 +219,7 @@ class StringConsole final : public Console {
   StringConsole() : Console(Keeping::Everything) {}
 
   // All that has been flushed.
-  std::string_view text() const { return Kept(); }
+  std::string_view text() const { return kept(); }
   // Forgets it, keeping the room already made: a fuzz target runs thousands of passes a second
   // through one console.
   void Clear() { ForgetKept(); }

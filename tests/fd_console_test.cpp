@@ -161,7 +161,9 @@ TEST(FdConsoleTest, WhatWaitsIsWrittenInOrderBeforeTheConsoleEnds) {
 
 TEST(FdConsoleTest, PastThePendingLimitACommandWaitsForTheReader) {
   Pipe pipe;
-  FdConsole console(pipe.write, FdConsole::Encoding::Bytes, std::size_t{1} << 20);
+  FdConsole::Options options;
+  options.pendingLimit = std::size_t{1} << 20;
+  FdConsole console(pipe.write, FdConsole::Encoding::Bytes, options);
   std::string expected;
   auto command = std::async(std::launch::async, [&] {
     expected = NumberedLines(console, 400000);
