@@ -161,7 +161,10 @@ struct FdConsole::Shared {
     if (!block.rest.empty()) return;
     if (block.storage && written.empty()) written.push_back(std::move(block));
     waiting.pop_front();
-    if (waiting.empty()) patient = true;
+    if (waiting.empty()) {
+      patient = true;
+      dropping = false;
+    }
   }
 
   // Only a closed pipe means the reader has gone; anything else holds the bytes back until
@@ -194,6 +197,7 @@ struct FdConsole::Shared {
   std::size_t waitingBytes = 0;
   std::vector<Block> written;  // a block written out whose storage can be used again
   std::uint64_t progress = 0;  // bytes the writer has written
+  std::uint64_t stalledAt = ~std::uint64_t{0};  // the progress of a reader given up on
   std::uint64_t tries = 0;     // asked of the writer
   std::uint64_t answered = 0;  // the last try the writer has made
   int failure = 0;             // what holds the bytes back, 0 while writes go through
@@ -206,6 +210,7 @@ struct FdConsole::Shared {
   bool abandoned = false;
   bool inWrite = false;
   bool saidFull = false;
+  bool dropping = false;  // past the limit: what comes is dropped until the writer catches up
   std::size_t lost = 0;  // bytes that will never be written
   std::string notices;
 };
@@ -346,22 +351,30 @@ void FdConsole::Hand(std::string_view bytes) {
     // takes bytes; bytes held back by a failure, a reader that takes nothing for the end's
     // patience, and the end itself are not waited for: what does not fit is lost.
     const auto fits = [&] {
-      return shared.readerGone || shared.failure != 0 || shared.closing ||
+      return shared.readerGone || shared.failure != 0 || shared.closing || shared.dropping ||
              shared.waitingBytes == 0 || shared.waitingBytes + size <= limit;
     };
-    for (std::uint64_t seen = ~shared.progress; !fits() && shared.progress != seen;) {
+    // Once the reader has been given up on, it is waited for again only when it takes bytes.
+    std::uint64_t seen = shared.stalledAt;
+    while (!fits() && shared.progress != seen) {
       seen = shared.progress;
-      shared.changed.wait_for(lock, shared.options.endPatience,
-                              [&] { return fits() || shared.progress != seen; });
+      if (!shared.changed.wait_for(lock, shared.options.endPatience,
+                                   [&] { return fits() || shared.progress != seen; })) {
+        shared.stalledAt = seen;
+      }
     }
     if (shared.readerGone) {
       shared.lost += size;
-    } else if (!shared.closing && shared.waitingBytes > 0 && shared.waitingBytes + size > limit) {
+    } else if (shared.dropping ||
+               (!shared.closing && shared.waitingBytes > 0 && shared.waitingBytes + size > limit)) {
+      // Until the writer has caught up, so that what the reader misses is one stretch of whole
+      // lines.
       shared.lost += size;
       if (!shared.saidFull) {
         shared.Say({"ce qui attend d'être écrit a atteint sa limite ; la suite est perdue"_cp1252});
       }
       shared.saidFull = true;
+      shared.dropping = true;
     } else {
       shared.waiting.push_back(std::move(block));
       shared.waitingBytes += size;

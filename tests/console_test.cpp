@@ -73,16 +73,19 @@ TEST(ConsoleTest, EachWayOfWritingGivesItsLines) {
   }
 }
 
+// Stated here, not taken from the console: a threshold that moved would move a test split at it.
+constexpr std::size_t kThreshold = 256 * 1024;
+
 TEST(ConsoleTest, NothingGoesOutBeforeAFlushUntilTheThresholdIsReached) {
   RecordingConsole console;
   const std::string line(99, 'x');  // 100 bytes with its line end
-  const std::size_t below = (Console::kFlushThreshold - 1) / 100;
+  const std::size_t below = (kThreshold - 1) / 100;
   for (std::size_t i = 0; i < below; ++i) console.WriteLine(line);
   EXPECT_TRUE(console.pieces.empty());
   console.WriteLine(line);  // the line that reaches the threshold
   ASSERT_EQ(console.pieces.size(), 1u);
   EXPECT_EQ(console.pieces[0].size(), (below + 1) * 100);
-  EXPECT_GE(console.pieces[0].size(), Console::kFlushThreshold);
+  EXPECT_GE(console.pieces[0].size(), kThreshold);
   EXPECT_EQ(console.pieces[0].back(), '\n');
 
   console.WriteLine("rest");
@@ -94,7 +97,7 @@ TEST(ConsoleTest, NothingGoesOutBeforeAFlushUntilTheThresholdIsReached) {
 }
 
 TEST(ConsoleTest, EveryWayOfWritingFlushesAtTheThreshold) {
-  const std::string almost(Console::kFlushThreshold - 2, 'x');  // and its line end
+  const std::string almost(kThreshold - 2, 'x');  // and its line end
   const std::vector<void (*)(Console&)> writes = {
       [](Console& c) { c.WriteLine("y"); },
       [](Console& c) { c.WriteLines(kTwoLines); },
@@ -119,7 +122,7 @@ TEST(ConsoleTest, EveryWayOfWritingFlushesAtTheThreshold) {
 TEST(ConsoleTest, ALineLargerThanTheBufferGoesOutWhole) {
   RecordingConsole console;
   console.WriteLine("first");
-  const std::string huge(3 * Console::kFlushThreshold, 'h');
+  const std::string huge(3 * kThreshold, 'h');
   console.WriteLine(huge);
   ASSERT_EQ(console.pieces.size(), 1u);
   EXPECT_EQ(console.pieces[0], "first\n" + huge + "\n");
@@ -127,6 +130,37 @@ TEST(ConsoleTest, ALineLargerThanTheBufferGoesOutWhole) {
   console.Flush();
   ASSERT_EQ(console.pieces.size(), 2u);
   EXPECT_EQ(console.pieces[1], "next\n");
+}
+
+// Takes the storage of every flush, as an output that writes it later does, and gives the last
+// one back at the next.
+class TakingConsole final : public Console {
+ public:
+  std::vector<const char*> flushedAt;
+
+ protected:
+  void Emit(std::string_view bytes) override {
+    flushedAt.push_back(bytes.data());
+    if (last_.bytes) GiveBack(std::move(last_));
+    last_ = TakeStorage();
+  }
+
+ private:
+  Storage last_;
+};
+
+TEST(ConsoleTest, AStorageGivenBackIsWrittenIntoAgain) {
+  TakingConsole console;
+  const std::string line(99, 'x');
+  for (int flush = 0; flush < 4; ++flush) {
+    console.WriteLine(line);
+    console.Flush();
+  }
+  // Taken, then a new one, then each given back in turn: two storages for any number of flushes.
+  ASSERT_EQ(console.flushedAt.size(), 4u);
+  EXPECT_NE(console.flushedAt[1], console.flushedAt[0]);
+  EXPECT_EQ(console.flushedAt[2], console.flushedAt[0]);
+  EXPECT_EQ(console.flushedAt[3], console.flushedAt[1]);
 }
 
 TEST(ConsoleTest, AStringConsoleKeepsOnlyWhatWasFlushedAndAllOfIt) {
