@@ -3,15 +3,17 @@
 #pragma once
 
 #include <algorithm>  // std::min
-#include <charconv>   // std::to_chars
-#include <cstddef>    // std::size_t
-#include <cstdint>    // std::int32_t
-#include <cstring>    // std::memcpy
+#include <array>
+#include <bit>       // std::endian
+#include <charconv>  // std::to_chars
+#include <cstddef>   // std::size_t
+#include <cstdint>   // std::int32_t
+#include <cstring>   // std::memcpy
 #include <limits>
 #include <memory>  // std::unique_ptr
 #include <string_view>
 
-#include "search/internal/opaque_size.h"
+#include "search/internal/bytes.h"
 
 namespace maladies {
 
@@ -62,7 +64,7 @@ class Console {
     Batch(Console& console, std::size_t most) : console_(console), at_(console.Room(most)) {}
 
     Batch& Line(std::string_view text) {
-      std::memcpy(at_, text.data(), OpaqueSize(text.size()));
+      CopyBytes(at_, text.data(), text.size());
       at_[text.size()] = '\n';
       at_ += text.size() + 1;
       return *this;
@@ -87,7 +89,16 @@ class Console {
     // The prefix then the number in decimal, as one line.
     Batch& NumberLine(std::string_view prefix, std::int32_t number) {
       std::memcpy(at_, prefix.data(), prefix.size());
-      at_ = std::to_chars(at_ + prefix.size(), at_ + prefix.size() + kMostDigits, number).ptr;
+      at_ += prefix.size();
+      if constexpr (std::endian::native == std::endian::little) {
+        // A record's number has at most four digits: they go in as one word, the line end
+        // with them.
+        if (static_cast<std::uint32_t>(number) < 10000) [[likely]] {
+          at_ = SmallNumberLine(at_, static_cast<std::uint32_t>(number));
+          return *this;
+        }
+      }
+      at_ = std::to_chars(at_, at_ + kMostDigits, number).ptr;
       *at_++ = '\n';
       return *this;
     }
@@ -99,6 +110,18 @@ class Console {
 
    private:
     static constexpr std::size_t kMostDigits = std::numeric_limits<std::int32_t>::digits10 + 2;
+
+    // Writes 8 bytes from `at`, of which the number's digits and the line end count; gives the
+    // end of the line.
+    static char* SmallNumberLine(char* at, std::uint32_t number) {
+      const std::uint32_t high = number / 100;
+      const std::uint32_t low = number % 100;
+      const std::uint64_t digits = kDigitPairs[high] | std::uint64_t{kDigitPairs[low]} << 16;
+      const unsigned length = 1 + (number >= 10) + (number >= 100) + (number >= 1000);
+      const std::uint64_t line = digits >> (8 * (4 - length)) | std::uint64_t{'\n'} << (8 * length);
+      std::memcpy(at, &line, sizeof line);
+      return at + length + 1;
+    }
 
     Console& console_;
     char* at_;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>  // INT32_MIN, INT32_MAX
+#include <memory>   // std::make_unique
 #include <string>
 #include <vector>
+
+#include "search/internal/bytes.h"
 
 namespace maladies {
 namespace {
@@ -75,6 +78,20 @@ TEST(ConsoleTest, EachWayOfWritingGivesItsLines) {
 
 // Stated here, not taken from the console: a threshold that moved would move a test split at it.
 constexpr std::size_t kThreshold = 256 * 1024;
+
+TEST(ConsoleTest, EveryNumberIsWrittenInDecimal) {
+  // Around the four digits a record's number has, written as one word, and past them.
+  std::vector<std::int32_t> numbers = {INT32_MIN, -10000, -1, 99999, 100000, INT32_MAX};
+  for (std::int32_t number = 0; number <= 10001; ++number) numbers.push_back(number);
+  StringConsole console;
+  std::string expected;
+  for (const std::int32_t number : numbers) {
+    console.WriteNumberLine("maladie numero : ", number);
+    expected += "maladie numero : " + std::to_string(number) + "\n";
+  }
+  console.Flush();
+  EXPECT_TRUE(console.text() == expected);
+}
 
 TEST(ConsoleTest, NothingGoesOutBeforeAFlushUntilTheThresholdIsReached) {
   RecordingConsole console;
@@ -190,6 +207,25 @@ TEST(ConsoleTest, ClearingAStringConsoleForgetsOnlyWhatWasFlushed) {
   console.WriteLine("after");
   console.Flush();
   EXPECT_EQ(console.text(), "waiting\nafter\n");
+}
+
+// Each size and place on both sides of the 4, 8 and 16-byte moves, from and into buffers of
+// exactly that size, where AddressSanitizer sees a byte read or written outside them.
+TEST(ConsoleBytesTest, CopiesAndSearchesStayInsideTheirBytes) {
+  for (std::size_t size = 0; size <= 300; ++size) {
+    const auto from = std::make_unique<char[]>(size);
+    for (std::size_t i = 0; i < size; ++i) from[i] = static_cast<char>('a' + i % 26);
+    const auto to = std::make_unique<char[]>(size);
+    CopyBytes(to.get(), from.get(), size);
+    EXPECT_EQ(std::string_view(to.get(), size), std::string_view(from.get(), size)) << size;
+
+    for (std::size_t at = 0; at <= size; ++at) {
+      if (at < size) from[at] = ';';
+      const char* const found = FindByte(from.get(), from.get() + size, ';');
+      EXPECT_EQ(found, at < size ? from.get() + at : nullptr) << size << " " << at;
+      if (at < size) from[at] = 'x';
+    }
+  }
 }
 
 }  // namespace
