@@ -5,6 +5,7 @@
 #include <langinfo.h>     // nl_langinfo
 #include <poll.h>         // poll
 #include <sys/eventfd.h>  // eventfd
+#include <sys/ioctl.h>    // ioctl, TIOCGPTN
 #include <sys/socket.h>   // send
 #include <sys/stat.h>     // fstat
 #include <unistd.h>       // write, isatty
@@ -38,21 +39,35 @@ struct Target {
   bool socket;
 };
 
+// Whether opening the descriptor anew gives the same file without side effects: a pipe, or the
+// terminal side of a pseudo-terminal or a real one. A pseudo-terminal's master would open a new
+// pair, and other devices may act on being opened (a serial line resets what is on it).
+bool OpensAnew(int fd, const struct stat& status) {
+  if (S_ISFIFO(status.st_mode)) return true;
+  unsigned number = 0;
+  return S_ISCHR(status.st_mode) && ::isatty(fd) == 1 && ::ioctl(fd, TIOCGPTN, &number) != 0;
+}
+
 // A descriptor of the console's own, so that the caller may close its own at any time. Setting
 // O_NONBLOCK on the caller's would set it on the open file that the shell and every program
 // beside this one share (a terminal, a pipe): a terminal or a pipe is opened anew instead, a
-// socket is sent to without waiting, and whatever cannot be opened anew goes to the writer.
+// socket is sent to without waiting, and anything else goes to the writer.
 Target Open(int fd, bool throughWriter) {
   struct stat status {};
-  const bool known = ::fstat(fd, &status) == 0;
-  if (!throughWriter && known && S_ISSOCK(status.st_mode)) {
+  const bool known = !throughWriter && ::fstat(fd, &status) == 0;
+  if (known && S_ISSOCK(status.st_mode)) {
     const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
     if (own >= 0) return {own, Way::AtOnce, true};
   }
-  if (!throughWriter && known && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) {
+  if (known && OpensAnew(fd, status)) {
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     const int own = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (own >= 0) return {own, Way::AtOnce, false};
+    struct stat opened {};
+    if (own >= 0 && ::fstat(own, &opened) == 0 && opened.st_dev == status.st_dev &&
+        opened.st_ino == status.st_ino && opened.st_rdev == status.st_rdev) {
+      return {own, Way::AtOnce, false};
+    }
+    if (own >= 0) ::close(own);
   }
   return {::fcntl(fd, F_DUPFD_CLOEXEC, 3), Way::Writer, false};
 }
@@ -121,7 +136,7 @@ struct Block {
 }  // namespace
 
 struct FdConsole::Shared {
-  // Made on the window's thread: the writer allocates nothing, and so makes no heap of its own.
+  // With room for the block that comes back: the writer allocates nothing.
   Shared(Target target, const Options& options) : target(target), options(options) {
     written.reserve(1);
   }
@@ -198,10 +213,10 @@ struct FdConsole::Shared {
   std::vector<Block> written;  // a block written out whose storage can be used again
   std::uint64_t progress = 0;  // bytes the writer has written
   std::uint64_t stalledAt = ~std::uint64_t{0};  // the progress of a reader given up on
-  std::uint64_t tries = 0;     // asked of the writer
-  std::uint64_t answered = 0;  // the last try the writer has made
-  int failure = 0;             // what holds the bytes back, 0 while writes go through
-  std::vector<int> said;       // failures said already
+  std::uint64_t tries = 0;                      // asked of the writer
+  std::uint64_t answered = 0;                   // the last try the writer has made
+  int failure = 0;        // what holds the bytes back, 0 while writes go through
+  std::vector<int> said;  // failures said already
   bool sayRecovery = false;
   bool patient = true;  // the writer has caught up since a command last waited for it in vain
   bool readerGone = false;
@@ -211,7 +226,7 @@ struct FdConsole::Shared {
   bool inWrite = false;
   bool saidFull = false;
   bool dropping = false;  // past the limit: what comes is dropped until the writer catches up
-  std::size_t lost = 0;  // bytes that will never be written
+  std::size_t lost = 0;   // bytes that will never be written
   std::string notices;
 };
 
@@ -343,6 +358,7 @@ void FdConsole::Hand(std::string_view bytes) {
   }
   Shared& shared = *shared_;
   std::string notices;
+  bool queued = false;
   {
     std::unique_lock lock(shared.mutex);
     const std::size_t size = bytes.size();
@@ -378,6 +394,7 @@ void FdConsole::Hand(std::string_view bytes) {
     } else {
       shared.waiting.push_back(std::move(block));
       shared.waitingBytes += size;
+      queued = true;
       if (!writer_.joinable()) StartWriter();
       // Woken with the mutex let go: on a busy core the writer would otherwise run only to find
       // it held.
@@ -396,6 +413,8 @@ void FdConsole::Hand(std::string_view bytes) {
     }
     notices = shared.TakeNotices();
   }
+  // Dropped: the next lines go where these were.
+  if (!queued && block.storage) GiveBack({std::move(block.storage), block.capacity});
   Tell(shared.options.noticeFd, std::move(notices));
 }
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>  // setitimer
 #include <sys/wait.h>  // waitpid
+#include <termios.h>   // cfmakeraw
 #include <unistd.h>
 
 #include <atomic>
@@ -266,18 +267,65 @@ TEST(FdConsoleTest, ALongCommandWritesBeforeItEnds) {
             expected.substr(std::size_t{1} << 20));
 }
 
-TEST(FdConsoleTest, AReaderThatDoesNotReadNeverBlocksTheCommand) {
-  Pipe pipe;
-  FdConsole console(pipe.write);
+// The two ends of what a reader reads the console through: the console writes into the first.
+struct Ends {
+  int console = -1;
+  int reader = -1;
+};
+
+struct ReaderKind {
+  const char* name;
+  Ends (*make)();
+};
+
+void PrintTo(const ReaderKind& kind, std::ostream* out) { *out << kind.name; }
+
+const ReaderKind kReaderKinds[] = {
+    {"Pipe",
+     [] {
+       int ends[2];
+       EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+       return Ends{ends[1], ends[0]};
+     }},
+    {"Socket",
+     [] {
+       int ends[2];
+       EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+       return Ends{ends[0], ends[1]};
+     }},
+    // A terminal that nobody reads: one paused with Ctrl-S. Raw, so that its bytes are ours.
+    {"Terminal",
+     [] {
+       Ends ends;
+       termios raw{};
+       ::cfmakeraw(&raw);
+       EXPECT_EQ(::openpty(&ends.reader, &ends.console, nullptr, &raw, nullptr), 0);
+       return ends;
+     }},
+};
+
+class FdConsoleReaderTest : public testing::TestWithParam<ReaderKind> {};
+
+TEST_P(FdConsoleReaderTest, AReaderThatDoesNotReadNeverBlocksTheCommand) {
+  const Ends ends = GetParam().make();
+  Pipe bound;  // closed should the command block, so that the test ends
   std::string expected;
-  // Far more than a pipe holds (64 KiB): a direct write would block here.
-  ASSERT_TRUE(FinishesInTime(pipe, [&] {
-    expected = NumberedLines(console, 400000);
-    console.Flush();
-  }));
-  // What waited is delivered, in order, once the reader reads.
-  EXPECT_TRUE(ReadBytes(pipe.read, expected.size()) == expected);
+  {
+    FdConsole console(ends.console);
+    // Far more than a pipe, a socket or a terminal holds: a direct write would block here.
+    ASSERT_TRUE(FinishesInTime(bound, [&] {
+      expected = NumberedLines(console, 400000);
+      console.Flush();
+    }));
+    // What waited is delivered, in order, once the reader reads.
+    EXPECT_TRUE(ReadBytes(ends.reader, expected.size()) == expected);
+  }
+  ::close(ends.console);
+  ::close(ends.reader);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FdConsoleReaderTest, testing::ValuesIn(kReaderKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FdConsoleTest, AWriterThatBlocksOnAFileLeavesTheCommandsAnswering) {
   const Locale french("C.UTF-8");
