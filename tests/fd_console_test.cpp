@@ -92,6 +92,17 @@ class Locale {
   std::string before_;
 };
 
+// Where a console's notices go, read as a French user's UTF-8 terminal shows them; `options`
+// send them there.
+struct Notices {
+  Notices() { options.noticeFd = pipe.write; }
+  std::string Said() const;
+
+  Locale french{"C.UTF-8"};
+  Pipe pipe;
+  FdConsole::Options options;
+};
+
 // Reads until count bytes have come, the writers have gone, or the bound has passed.
 std::string ReadBytes(int fd, std::size_t count, std::chrono::milliseconds bound = kBound) {
   std::string text;
@@ -112,6 +123,19 @@ std::string ReadBytes(int fd, std::size_t count, std::chrono::milliseconds bound
 
 // What the descriptor holds now, without waiting for more.
 std::string ReadWaiting(int fd) { return ReadBytes(fd, std::size_t{1} << 30, 50ms); }
+
+std::string Notices::Said() const { return ReadWaiting(pipe.read); }
+
+// Reads 4 KiB at a time, with a pause before each, until the writers have gone.
+std::string ReadSlowly(int fd, std::chrono::milliseconds pause) {
+  std::string read;
+  for (;;) {
+    std::this_thread::sleep_for(pause);
+    const std::string part = ReadBytes(fd, 4096);
+    if (part.empty()) return read;
+    read += part;
+  }
+}
 
 // The text of NumberedLines.
 std::string NumberedText(int count) {
@@ -328,16 +352,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FdConsoleReaderTest, testing::ValuesIn(kReaderKi
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FdConsoleTest, AWriterThatBlocksOnAFileLeavesTheCommandsAnswering) {
-  const Locale french("C.UTF-8");
   std::signal(SIGPIPE, SIG_IGN);
   // Written through the writer as a regular file is, and never read while the commands run: a
   // file system that has stopped.
   Pipe pipe;
-  Pipe notices;
-  FdConsole::Options options;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
   options.throughWriter = true;
   options.endPatience = kPatience;
-  options.noticeFd = notices.write;
   std::optional<FdConsole> console(std::in_place, pipe.write, FdConsole::Encoding::Bytes, options);
   std::string expected;
   ASSERT_TRUE(FinishesInTime(pipe, [&] {
@@ -349,9 +371,8 @@ TEST(FdConsoleTest, AWriterThatBlocksOnAFileLeavesTheCommandsAnswering) {
   std::size_t lost = 0;
   ASSERT_TRUE(FinishesInTime(pipe, [&] { lost = console->Finish(); }));
   EXPECT_GT(lost, expected.size() / 2);
-  EXPECT_EQ(ReadWaiting(notices.read),
-            Notice("le lecteur n'a rien pris depuis 1 s ; " + std::to_string(lost) +
-                   " octets n'ont pas été écrits"));
+  EXPECT_EQ(notices.Said(), Notice("le lecteur n'a rien pris depuis 1 s ; " + std::to_string(lost) +
+                                   " octets n'ont pas été écrits"));
   console.reset();
   // The write that blocked goes on once the reader reads, and the writer then ends: the pipe has
   // no writer left.
@@ -388,15 +409,7 @@ TEST(FdConsoleTest, TheEndWaitsForAReaderThatTakesBytes) {
   FdConsole::Options options;
   options.endPatience = kPatience;
   std::string expected;
-  auto reader = std::async(std::launch::async, [&] {
-    std::string read;
-    for (;;) {
-      std::this_thread::sleep_for(10ms);
-      const std::string part = ReadBytes(pipe.read, 4096);
-      if (part.empty()) return read;
-      read += part;
-    }
-  });
+  auto reader = std::async(std::launch::async, [&] { return ReadSlowly(pipe.read, 10ms); });
   const auto start = std::chrono::steady_clock::now();
   std::size_t lost = 1;
   ASSERT_TRUE(FinishesInTime(pipe, [&] {
@@ -411,12 +424,10 @@ TEST(FdConsoleTest, TheEndWaitsForAReaderThatTakesBytes) {
 }
 
 TEST(FdConsoleTest, TheEndGivesUpOnAReaderThatTakesNothing) {
-  const Locale french("C.UTF-8");
   Pipe pipe;
-  Pipe notices;
-  FdConsole::Options options;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
   options.endPatience = kPatience;
-  options.noticeFd = notices.write;
   std::string expected;
   std::size_t lost = 0;
   const auto start = std::chrono::steady_clock::now();
@@ -430,9 +441,8 @@ TEST(FdConsoleTest, TheEndGivesUpOnAReaderThatTakesNothing) {
   const std::string held = ReadWaiting(pipe.read);
   EXPECT_EQ(held.size() + lost, expected.size());
   EXPECT_TRUE(expected.starts_with(held));
-  EXPECT_EQ(ReadWaiting(notices.read),
-            Notice("le lecteur n'a rien pris depuis 1 s ; " + std::to_string(lost) +
-                   " octets n'ont pas été écrits"));
+  EXPECT_EQ(notices.Said(), Notice("le lecteur n'a rien pris depuis 1 s ; " + std::to_string(lost) +
+                                   " octets n'ont pas été écrits"));
 }
 
 TEST(FdConsoleTest, PastThePendingLimitACommandWaitsForTheReader) {
@@ -452,13 +462,11 @@ TEST(FdConsoleTest, PastThePendingLimitACommandWaitsForTheReader) {
 }
 
 TEST(FdConsoleTest, PastThePendingLimitAReaderThatTakesNothingIsGivenUpOn) {
-  const Locale french("C.UTF-8");
   Pipe pipe;
-  Pipe notices;
-  FdConsole::Options options;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
   options.pendingLimit = std::size_t{1} << 20;
   options.endPatience = kPatience;
-  options.noticeFd = notices.write;
   std::optional<FdConsole> console(std::in_place, pipe.write, FdConsole::Encoding::Bytes, options);
   std::string expected;
   // The first block past the limit waits for the reader as long as the end would; the next
@@ -473,7 +481,7 @@ TEST(FdConsoleTest, PastThePendingLimitAReaderThatTakesNothingIsGivenUpOn) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, kPatience);
   EXPECT_LT(took, 4 * kPatience);
-  EXPECT_EQ(ReadWaiting(notices.read),
+  EXPECT_EQ(notices.Said(),
             Notice("ce qui attend d'être écrit a atteint sa limite ; la suite est perdue"));
   // Once the reader reads again, what was kept reaches it.
   auto reader =
@@ -505,15 +513,9 @@ TEST(FdConsoleTest, InterruptedAndPartialWritesLoseNothing) {
     sigemptyset(&alarm);
     sigaddset(&alarm, SIGALRM);
     ::pthread_sigmask(SIG_BLOCK, &alarm, nullptr);  // the signals are for the console
-    std::string read;
     // Pauses longer than the signals' interval, so the console is interrupted both before it
     // has written anything (EINTR) and midway (a partial write).
-    for (;;) {
-      std::this_thread::sleep_for(2ms);
-      const std::string part = ReadBytes(pipe.read, 4096);
-      if (part.empty()) return read;
-      read += part;
-    }
+    return ReadSlowly(pipe.read, 2ms);
   });
   itimerval every{{0, 1000}, {0, 1000}};
   ASSERT_EQ(::setitimer(ITIMER_REAL, &every, nullptr), 0);
@@ -546,12 +548,10 @@ class FdConsoleFailureTest : public testing::TestWithParam<Failure> {
 };
 
 TEST_P(FdConsoleFailureTest, KeepsTheBytesSaysSoOnceAndLosesNothingOnceWritesGoThrough) {
-  const Locale french("C.UTF-8");
   TemporaryFile file;
-  Pipe notices;
-  FdConsole::Options options;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
   options.write = FailingWrite;
-  options.noticeFd = notices.write;
   std::string expected;
   {
     FdConsole console(file.fd, FdConsole::Encoding::Bytes, options);
@@ -568,7 +568,7 @@ TEST_P(FdConsoleFailureTest, KeepsTheBytesSaysSoOnceAndLosesNothingOnceWritesGoT
     EXPECT_EQ(console.Finish(), 0u);
   }
   EXPECT_TRUE(file.Text() == expected);
-  EXPECT_EQ(ReadWaiting(notices.read),
+  EXPECT_EQ(notices.Said(),
             Notice(std::string(GetParam().said) + " ; la suite attend la prochaine commande") +
                 Notice("l'écriture a repris"));
 }
@@ -582,12 +582,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FdConsoleFailureTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FdConsoleTest, ADiskThatStaysFullIsTriedOnceAtTheEndAndWhatItRefusedIsCounted) {
-  const Locale french("C.UTF-8");
   TemporaryFile file;
-  Pipe notices;
-  FdConsole::Options options;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
   options.write = FailingWrite;
-  options.noticeFd = notices.write;
   options.pendingLimit = std::size_t{1} << 20;
   std::size_t written = 0;
   std::size_t lost = 0;
@@ -610,7 +608,7 @@ TEST(FdConsoleTest, ADiskThatStaysFullIsTriedOnceAtTheEndAndWhatItRefusedIsCount
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   EXPECT_EQ(file.Text().size(), written);
   EXPECT_EQ(lost, expected.size());
-  EXPECT_EQ(ReadWaiting(notices.read),
+  EXPECT_EQ(notices.Said(),
             Notice("plus de place sur le disque ; la suite attend la prochaine commande") +
                 Notice("ce qui attend d'être écrit a atteint sa limite ; la suite est perdue") +
                 Notice(std::to_string(lost) + " octets n'ont pas été écrits"));
@@ -632,15 +630,14 @@ TEST(FdConsoleTest, AFileSystemThatFillsLosesNothingOnceSpaceReturns) {
     ::close(fd);
   }
   const int fd = ::open(output.c_str(), O_RDWR | O_CREAT, 0600);
-  Pipe notices;
-  FdConsole::Options options;
-  options.noticeFd = notices.write;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
   std::string expected;
   {
     FdConsole console(fd, FdConsole::Encoding::Bytes, options);
     expected = NumberedLines(console, 4000);  // 45 KB, where 24 KiB are free
     console.Flush();
-    EXPECT_TRUE(Eventually([&] { return !ReadWaiting(notices.read).empty(); }));
+    EXPECT_TRUE(Eventually([&] { return !notices.Said().empty(); }));
     ::unlink(filler.c_str());
     console.Flush();
     EXPECT_TRUE(Eventually([&] { return ::lseek(fd, 0, SEEK_END) == off_t(expected.size()); }));
@@ -665,19 +662,18 @@ TEST(FdConsoleTest, NoticesAreInTheLocalesEncoding) {
       {"C", "erreur d'entr?e-sortie"},
   };
   for (const Case& c : cases) {
-    const Locale locale(c.locale);
+    Notices notices;
+    const Locale locale(c.locale);  // after the notices' own
     TemporaryFile file;
-    Pipe notices;
-    FdConsole::Options options;
+    FdConsole::Options& options = notices.options;
     options.write = FailingWrite;
-    options.noticeFd = notices.write;
     failWith = EIO;
     FdConsole console(file.fd, FdConsole::Encoding::Bytes, options);
     console.WriteLine("x");
     console.Flush();
     std::string said;
     EXPECT_TRUE(Eventually([&] {
-      said += ReadWaiting(notices.read);
+      said += notices.Said();
       return !said.empty();
     }));
     EXPECT_EQ(said, Notice(c.said + " ; la suite attend la prochaine commande")) << c.locale;
@@ -686,26 +682,22 @@ TEST(FdConsoleTest, NoticesAreInTheLocalesEncoding) {
 }
 
 TEST(FdConsoleTest, AClosedReaderLetsTheCommandFinishAndWhatItMissedIsCounted) {
-  const Locale french("C.UTF-8");
   std::signal(SIGPIPE, SIG_IGN);
   Pipe pipe;
-  Pipe notices;
+  Notices notices;
   pipe.CloseReader();
-  FdConsole::Options options;
-  options.noticeFd = notices.write;
   std::size_t written = 0;
   std::size_t lost = 0;
   ASSERT_TRUE(FinishesInTime(pipe, [&] {
-    FdConsole console(pipe.write, FdConsole::Encoding::Bytes, options);
+    FdConsole console(pipe.write, FdConsole::Encoding::Bytes, notices.options);
     written = NumberedLines(console, 300000).size();
     console.Flush();
     console.WriteLine("after");
     lost = console.Finish();
   }));
   EXPECT_EQ(lost, written + 6);
-  EXPECT_EQ(ReadWaiting(notices.read),
-            Notice("le lecteur est parti ; la suite est perdue") +
-                Notice(std::to_string(lost) + " octets n'ont pas été écrits"));
+  EXPECT_EQ(notices.Said(), Notice("le lecteur est parti ; la suite est perdue") +
+                                Notice(std::to_string(lost) + " octets n'ont pas été écrits"));
 }
 
 TEST(FdConsoleTest, ARegularFileGetsTheBytesAsTheyAre) {
