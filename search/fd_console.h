@@ -23,7 +23,8 @@ namespace maladies {
 // of the console's own. A regular file, whose writes block when its file system does, is
 // written by that thread alone. A command waits a little for the writer, so that with a reader
 // that keeps up one buffer is all the console holds; past that it goes on and the bytes wait, up
-// to the pending limit, past which a command waits for the reader as a direct write would.
+// to the pending limit. Past it a command waits for the reader while the reader takes bytes, and
+// drops what does not fit once it has taken nothing for the end's patience.
 //
 // A failed write is not a reader that has gone: on a full disk (or any failure but a closed
 // pipe) what waits is kept and tried again with the next command and at the end; only EPIPE
@@ -45,14 +46,15 @@ class FdConsole final : public Console {
   struct Options {
     std::size_t pendingLimit = kPendingLimit;
     std::chrono::milliseconds endPatience = kEndPatience;
-    int noticeFd = 2;  // where failures are said
+    int noticeFd = 2;  // standard error: where failures are said
     // Stands for write(2) on the descriptor, for a failure no real descriptor gives at will.
     ssize_t (*write)(int fd, const void* bytes, std::size_t size) = nullptr;
     // Every write through the writer thread, as for a regular file.
     bool throughWriter = false;
   };
 
-  // Does not take the descriptor: the caller keeps it open and closes it after the console.
+  // Does not take the descriptor: the console writes through one of its own, and the caller may
+  // close it when it likes.
   explicit FdConsole(int fd, Encoding encoding = Encoding::Bytes);
   FdConsole(int fd, Encoding encoding, const Options& options);
   FdConsole(const FdConsole&) = delete;
