@@ -6,6 +6,7 @@
 #include <memory>   // std::make_unique
 
 #include "app/program_state.h"
+#include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/tform1.h"
 #include "search/fd_console.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
   // QApplication has set the locale from the environment, which tells what a terminal shows.
   maladies::FdConsole console(STDOUT_FILENO, maladies::FdConsole::EncodingFor(STDOUT_FILENO));
   maladies::TForm1 Form1(*state, console);
+  const maladies::SignalEnding ending;  // SIGTERM, SIGINT, SIGHUP: as a close of the window
   Form1.show();
   return QApplication::exec();
 }

@@ -45,6 +45,8 @@ constexpr Figure kFigures[] = {
     {"5", "start-up of maladies / one-label window", "BM_StartUp/maladies",
      "BM_StartUp/label_window", 1.15, "x"},
     {"5", "peak RSS after load and count - one-label window", "BM_PeakMemory", "", 2.0, "MiB"},
+    {"5", "peak RSS, standard output on a pipe read by cat - on a file", "BM_PeakMemoryOnPipe", "",
+     0.3, "MiB"},
     {"6", "maladies-check, full store, short names / a process that only loads it",
      "BM_Checker/maladies_check", "BM_Checker/load_only", 1.5, "x"},
     {"6", "peak RSS of maladies-check - the load-only process", "BM_CheckerMemory", "", 1.0, "MiB"},
@@ -146,11 +148,11 @@ bool Table(const Collector& collector, std::ostream& out) {
     const auto time = [](double seconds) { return Fixed(seconds * 1e3, 3) + " ms"; };
     out << "| " << figure.number << " | " << figure.what << " | "
         << (ratio ? time(Quantile(measuredTimes, 0.5)) : "") << " | "
-        << (ratio ? time(Quantile(baselineTimes, 0.5)) : "") << " | " << (ratio ? "" : "+")
-        << Fixed(median, 2) << unit << " | " << Fixed(Quantile(figures, 0.1), 2) << " - "
-        << Fixed(Quantile(figures, 0.9), 2) << unit << " | " << figures.size() << " | "
-        << (ratio ? "≤ " : "≤ +") << Fixed(figure.goal, 2) << unit << " | "
-        << (met ? "yes" : "**no**") << " |\n";
+        << (ratio ? time(Quantile(baselineTimes, 0.5)) : "") << " | "
+        << (ratio || median < 0 ? "" : "+") << Fixed(median, 2) << unit << " | "
+        << Fixed(Quantile(figures, 0.1), 2) << " - " << Fixed(Quantile(figures, 0.9), 2) << unit
+        << " | " << figures.size() << " | " << (ratio ? "≤ " : "≤ +") << Fixed(figure.goal, 2)
+        << unit << " | " << (met ? "yes" : "**no**") << " |\n";
   }
   return allMet;
 }

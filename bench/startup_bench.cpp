@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -180,11 +181,14 @@ XServer& TheXServer() {
   return server;
 }
 
+// Where a program's standard output goes: a file, or a pipe that cat copies into the file.
+enum class Output : std::uint8_t { File, PipeToCat };
+
 // A program running in a folder of its own with its standard output on a file there; ended and
 // waited for when this goes.
 class Child {
  public:
-  Child(const char* program, const std::filesystem::path& folder) {
+  Child(const char* program, const std::filesystem::path& folder, Output output = Output::File) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
       if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0) environment.emplace_back(*entry);
@@ -197,8 +201,21 @@ class Child {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (folder / "console.txt").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int pipe[2] = {-1, -1};
+    if (output == Output::PipeToCat && ::pipe2(pipe, O_CLOEXEC) == 0) {
+      posix_spawn_file_actions_t cat;
+      posix_spawn_file_actions_init(&cat);
+      posix_spawn_file_actions_adddup2(&cat, pipe[0], STDIN_FILENO);
+      posix_spawn_file_actions_addopen(&cat, STDOUT_FILENO, (folder / "console.txt").c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      char* catArguments[] = {const_cast<char*>("cat"), nullptr};
+      posix_spawnp(&reader_, "cat", &cat, nullptr, catArguments, environ);
+      posix_spawn_file_actions_destroy(&cat);
+      posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (folder / "console.txt").c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     char* arguments[] = {const_cast<char*>(program), nullptr};
     int error;
     {
@@ -206,6 +223,9 @@ class Child {
       error = posix_spawn(&process_, program, &actions, nullptr, arguments, pointers.data());
     }
     posix_spawn_file_actions_destroy(&actions);
+    for (const int end : pipe) {
+      if (end >= 0) ::close(end);
+    }
     if (error != 0) throw std::runtime_error(std::string("cannot start ") + program);
   }
   Child(const Child&) = delete;
@@ -213,6 +233,7 @@ class Child {
   ~Child() {
     ::kill(process_, SIGKILL);
     ::waitpid(process_, nullptr, 0);
+    if (reader_ > 0) ::waitpid(reader_, nullptr, 0);  // cat ends with the pipe
   }
 
   pid_t process() const { return process_; }
@@ -228,6 +249,7 @@ class Child {
 
  private:
   pid_t process_ = -1;
+  pid_t reader_ = -1;
 };
 
 const char* ProgramOf(const std::string& which) {
@@ -291,38 +313,46 @@ void BM_StartUp(benchmark::State& state, const std::string& which) {
   }
 }
 
+// The program started, initialised and made to count by real clicks: its peak RSS then, or
+// nothing when its console is not that of a load and a full count.
+std::optional<double> ProgramPeak(benchmark::State& state, Output output) {
+  XServer& server = TheXServer();
+  const ConsoleBytes& expected = ConsoleBytesOfLoadAndCount();
+  double peak = 0;
+  {
+    Child child(ProgramOf("maladies"), StartFolder(), output);
+    const xcb_window_t window = server.WaitForWindowOf(child.process());
+    server.Settle(window);
+    state.counters["program_shown_MiB"] = child.PeakMiB();
+    server.Click(window, kButton1X, kButton1Y);
+    WaitForConsole(expected.initialisation);
+    server.Settle(window);
+    state.counters["program_loaded_MiB"] = child.PeakMiB();
+    server.Click(window, kButton8X, kButton8Y);
+    WaitForConsole(expected.initialisation + expected.count);
+    server.Settle(window);
+    peak = child.PeakMiB();
+  }
+  const std::size_t written = std::filesystem::file_size(StartFolder() / "console.txt");
+  if (written != expected.initialisation + expected.count) {
+    state.SkipWithError(
+        ("the program did not write a load and a full count: " + std::to_string(written) +
+         " bytes, not " + std::to_string(expected.initialisation + expected.count))
+            .c_str());
+    return std::nullopt;
+  }
+  return peak;
+}
+
 // Both programs in one round, so that the difference is taken pair by pair: the program is
 // started, initialised and made to count; the baseline is started and left idle as long.
 void BM_PeakMemory(benchmark::State& state) {
   XServer& server = TheXServer();
-  const ConsoleBytes& expected = ConsoleBytesOfLoadAndCount();
   for (auto _ : state) {
     const auto start = Clock::now();
-    double program = 0;
-    Clock::duration busy{};
-    {
-      Child child(ProgramOf("maladies"), StartFolder());
-      const xcb_window_t window = server.WaitForWindowOf(child.process());
-      server.Settle(window);
-      state.counters["program_shown_MiB"] = child.PeakMiB();
-      server.Click(window, kButton1X, kButton1Y);
-      WaitForConsole(expected.initialisation);
-      server.Settle(window);
-      state.counters["program_loaded_MiB"] = child.PeakMiB();
-      server.Click(window, kButton8X, kButton8Y);
-      WaitForConsole(expected.initialisation + expected.count);
-      server.Settle(window);
-      busy = Clock::now() - start;
-      program = child.PeakMiB();
-    }
-    const std::size_t written = std::filesystem::file_size(StartFolder() / "console.txt");
-    if (written != expected.initialisation + expected.count) {
-      state.SkipWithError(
-          ("the program did not write a load and a full count: " + std::to_string(written) +
-           " bytes, not " + std::to_string(expected.initialisation + expected.count))
-              .c_str());
-      break;
-    }
+    const std::optional<double> program = ProgramPeak(state, Output::File);
+    if (!program) break;
+    const Clock::duration busy = Clock::now() - start;
     const auto baselineStart = Clock::now();
     Child child(ProgramOf("label_window"), StartFolder());
     const xcb_window_t window = server.WaitForWindowOf(child.process());
@@ -332,9 +362,24 @@ void BM_PeakMemory(benchmark::State& state) {
     server.Settle(window);
     const double baseline = child.PeakMiB();
     state.SetIterationTime(std::chrono::duration<double>(busy).count());
-    state.counters["program_MiB"] = program;
+    state.counters["program_MiB"] = *program;
     state.counters["baseline_MiB"] = baseline;
-    state.counters["difference_MiB"] = program - baseline;
+    state.counters["difference_MiB"] = *program - baseline;
+  }
+}
+
+// The same program and clicks, its standard output on a pipe that cat reads promptly, against
+// its standard output on a file: what the console holds for a reader that keeps up.
+void BM_PeakMemoryOnPipe(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const std::optional<double> file = ProgramPeak(state, Output::File);
+    const std::optional<double> pipe = file ? ProgramPeak(state, Output::PipeToCat) : std::nullopt;
+    if (!pipe) break;
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    state.counters["file_MiB"] = *file;
+    state.counters["pipe_MiB"] = *pipe;
+    state.counters["difference_MiB"] = *pipe - *file;
   }
 }
 
@@ -349,5 +394,6 @@ BENCHMARK_CAPTURE(BM_StartUp, label_window, std::string("label_window"))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_PeakMemoryOnPipe)->UseManualTime()->Iterations(1);
 
 }  // namespace maladies::bench

@@ -1,6 +1,7 @@
 #include "search/console.h"
 
 #include <algorithm>  // std::max
+#include <utility>    // std::move
 
 namespace maladies {
 
@@ -9,9 +10,16 @@ void Console::Grow(std::size_t bytes) {
   const std::size_t size = static_cast<std::size_t>(end_ - storage_.get());
   const std::size_t flushed = static_cast<std::size_t>(begin_ - storage_.get());
   const std::size_t least = keeping_ == Keeping::Everything ? kKeepingRoom : kRoom;
-  const std::size_t room = std::max(least, 2 * (size + bytes));
-  auto storage = std::make_unique_for_overwrite<char[]>(room);
-  if (size > 0) std::memcpy(storage.get(), storage_.get(), size);
+  std::size_t room = std::max(least, 2 * (size + bytes));
+  std::unique_ptr<char[]> storage;
+  if (size == 0 && spare_.room > bytes) {
+    storage = std::move(spare_.bytes);
+    room = spare_.room;
+    spare_.room = 0;
+  } else {
+    storage = std::make_unique_for_overwrite<char[]>(room);
+    if (size > 0) std::memcpy(storage.get(), storage_.get(), size);
+  }
   storage_ = std::move(storage);
   begin_ = storage_.get() + flushed;
   end_ = storage_.get() + size;
@@ -20,7 +28,10 @@ void Console::Grow(std::size_t bytes) {
 }
 
 void Console::Flush() {
-  if (end_ == begin_) return;
+  if (end_ == begin_) {
+    Resume();
+    return;
+  }
   const std::string_view bytes(begin_, static_cast<std::size_t>(end_ - begin_));
   // Taken off first: should the output throw, the same bytes are not written again.
   if (keeping_ == Keeping::Everything) {
@@ -38,6 +49,18 @@ void Console::ForgetKept() {
   begin_ = storage_.get();
   end_ = begin_ + waiting;
   SetFlushAt();
+}
+
+Console::Storage Console::TakeStorage() {
+  const auto room = static_cast<std::size_t>(limit_ - storage_.get());
+  Storage taken{std::move(storage_), room};
+  begin_ = end_ = limit_ = flushAt_ = nullptr;
+  return taken;
+}
+
+void Console::GiveBack(Storage storage) {
+  // Only one of the usual size: a storage made for a huge line would hold its pages for ever.
+  if (storage.room == kRoom && spare_.room == 0) spare_ = std::move(storage);
 }
 
 }  // namespace maladies

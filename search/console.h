@@ -3,23 +3,19 @@
 #pragma once
 
 #include <algorithm>  // std::min
-#include <charconv>   // std::to_chars
-#include <cstddef>    // std::size_t
-#include <cstdint>    // std::int32_t
-#include <cstring>    // std::memcpy
+#include <array>
+#include <bit>       // std::endian
+#include <charconv>  // std::to_chars
+#include <cstddef>   // std::size_t
+#include <cstdint>   // std::int32_t
+#include <cstring>   // std::memcpy
 #include <limits>
 #include <memory>  // std::unique_ptr
 #include <string_view>
 
-namespace maladies {
+#include "search/internal/bytes.h"
 
-// A size that the compiler cannot bound. Where it can (a name is at most 200 bytes) it copies
-// inline with a string instruction whose start-up costs several times the library's copy of a
-// short name; with the size hidden it calls the library.
-inline std::size_t OpaqueSize(std::size_t size) {
-  asm("" : "+r"(size));
-  return size;
-}
+namespace maladies {
 
 // Fixed lines of at most Capacity bytes in all, kept padded so that the console copies them as a
 // block of a size known where it is compiled, which takes no call. Built in constant expressions.
@@ -68,7 +64,7 @@ class Console {
     Batch(Console& console, std::size_t most) : console_(console), at_(console.Room(most)) {}
 
     Batch& Line(std::string_view text) {
-      std::memcpy(at_, text.data(), OpaqueSize(text.size()));
+      CopyBytes(at_, text.data(), text.size());
       at_[text.size()] = '\n';
       at_ += text.size() + 1;
       return *this;
@@ -93,7 +89,16 @@ class Console {
     // The prefix then the number in decimal, as one line.
     Batch& NumberLine(std::string_view prefix, std::int32_t number) {
       std::memcpy(at_, prefix.data(), prefix.size());
-      at_ = std::to_chars(at_ + prefix.size(), at_ + prefix.size() + kMostDigits, number).ptr;
+      at_ += prefix.size();
+      if constexpr (std::endian::native == std::endian::little) {
+        // A record's number has at most four digits: they go in as one word, the line end
+        // with them.
+        if (static_cast<std::uint32_t>(number) < 10000) [[likely]] {
+          at_ = SmallNumberLine(at_, static_cast<std::uint32_t>(number));
+          return *this;
+        }
+      }
+      at_ = std::to_chars(at_, at_ + kMostDigits, number).ptr;
       *at_++ = '\n';
       return *this;
     }
@@ -105,6 +110,18 @@ class Console {
 
    private:
     static constexpr std::size_t kMostDigits = std::numeric_limits<std::int32_t>::digits10 + 2;
+
+    // Writes 8 bytes from `at`, of which the number's digits and the line end count; gives the
+    // end of the line.
+    static char* SmallNumberLine(char* at, std::uint32_t number) {
+      const std::uint32_t high = number / 100;
+      const std::uint32_t low = number % 100;
+      const std::uint64_t digits = kDigitPairs[high] | std::uint64_t{kDigitPairs[low]} << 16;
+      const unsigned length = 1 + (number >= 10) + (number >= 100) + (number >= 1000);
+      const std::uint64_t line = digits >> (8 * (4 - length)) | std::uint64_t{'\n'} << (8 * length);
+      std::memcpy(at, &line, sizeof line);
+      return at + length + 1;
+    }
 
     Console& console_;
     char* at_;
@@ -143,7 +160,8 @@ class Console {
     Batch(*this, Batch::NumberLineMost(prefix)).NumberLine(prefix, number).Done();
   }
 
-  // Hands everything gathered so far to the output.
+  // Hands everything gathered so far to the output; with nothing new, lets an output that
+  // holds bytes back after a failure try them again.
   void Flush();
 
  protected:
@@ -154,13 +172,27 @@ class Console {
   explicit Console(Keeping keeping = Keeping::Nothing) : keeping_(keeping) {}
 
   virtual void Emit(std::string_view bytes) = 0;
+  // A flush with nothing new.
+  virtual void Resume() {}
 
   // All that has been flushed, for a console that keeps it.
-  std::string_view Kept() const {
+  std::string_view kept() const {
     return {storage_.get(), static_cast<std::size_t>(begin_ - storage_.get())};
   }
   // Forgets it, keeping the room and what has not been flushed yet.
   void ForgetKept();
+
+  // The console's storage, handed over whole.
+  struct Storage {
+    std::unique_ptr<char[]> bytes;
+    std::size_t room = 0;
+  };
+  // During Emit, for a console that keeps nothing: the storage that holds the bytes being
+  // emitted, for an output that writes them later. The next line goes into a storage given
+  // back, or a new one.
+  Storage TakeStorage();
+  // A storage taken earlier whose bytes are out, written into again rather than a new one.
+  void GiveBack(Storage storage);
 
  private:
   // The buffer is made once, at the first line, with room for everything written before a flush,
@@ -189,6 +221,7 @@ class Console {
 
   const Keeping keeping_;
   std::unique_ptr<char[]> storage_;
+  Storage spare_;
   char* begin_ = nullptr;    // the first byte not flushed
   char* end_ = nullptr;      // the end of the bytes gathered
   char* limit_ = nullptr;    // the end of the storage
@@ -209,7 +242,7 @@ class StringConsole final : public Console {
   StringConsole() : Console(Keeping::Everything) {}
 
   // All that has been flushed.
-  std::string_view text() const { return Kept(); }
+  std::string_view text() const { return kept(); }
   // Forgets it, keeping the room already made: a fuzz target runs thousands of passes a second
   // through one console.
   void Clear() { ForgetKept(); }

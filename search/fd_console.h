@@ -1,11 +1,13 @@
-// The console on a file descriptor: standard output for the program, a pipe or a socket in tests.
+// The console on a file descriptor: standard output for the program; a pipe, a socket or a file
+// in tests.
 #pragma once
 
-#include <condition_variable>
+#include <sys/types.h>  // ssize_t
+
+#include <chrono>
 #include <cstddef>  // std::size_t
 #include <cstdint>  // std::uint8_t
-#include <deque>
-#include <mutex>
+#include <memory>   // std::shared_ptr
 #include <string>
 #include <string_view>
 #include <thread>
@@ -14,28 +16,55 @@
 
 namespace maladies {
 
-// A reader that takes its time (a pager that shows one screen, a terminal paused with Ctrl-S)
-// must not freeze the window. Bytes for anything but a regular file therefore go to a writer
-// thread of the console's own, and wait there in order until the reader takes them; the command
-// that wrote them has long returned. Past the pending limit a command waits for the reader, as a
-// direct write would, so memory stays bounded. A reader that has gone (a closed pipe) takes
-// nothing more: what is left is dropped, and the command goes on.
+// A reader that takes its time (a pager that shows one screen, a terminal paused with Ctrl-S, a
+// file system that stalls) must not freeze the window, so the window's thread never makes a
+// write that can block. A pipe, a socket or a terminal is written without blocking, straight
+// from the console's buffer; what it does not take at once waits, in order, for a writer thread
+// of the console's own. A regular file, whose writes block when its file system does, is
+// written by that thread alone. A command waits a little for the writer, so that with a reader
+// that keeps up one buffer is all the console holds; past that it goes on and the bytes wait, up
+// to the pending limit. Past it a command waits for the reader while the reader takes bytes, and
+// drops what does not fit once it has taken nothing for the end's patience.
+//
+// A failed write is not a reader that has gone: on a full disk (or any failure but a closed
+// pipe) what waits is kept and tried again with the next command and at the end; only EPIPE
+// drops the rest. Each kind of failure, and a recovery after one, is said once on standard
+// error; what was finally not written is counted and said at the end.
 class FdConsole final : public Console {
  public:
   static constexpr std::size_t kPendingLimit = std::size_t{256} << 20;
+  // Long enough for a reader that keeps up to take a buffer, too short to be seen.
+  static constexpr std::chrono::milliseconds kCommandPatience{50};
+  // At the end, how long the reader may take nothing before the console gives up on it.
+  static constexpr std::chrono::milliseconds kEndPatience{10'000};
 
   // Bytes: as the core writes them, Windows-1252. Utf8: converted, for a terminal that shows
   // UTF-8.
   enum class Encoding : std::uint8_t { Bytes, Utf8 };
 
-  // Does not take the descriptor: the caller keeps it open and closes it after the console.
-  explicit FdConsole(int fd, Encoding encoding = Encoding::Bytes,
-                     std::size_t pendingLimit = kPendingLimit);
+  // What the tests change.
+  struct Options {
+    std::size_t pendingLimit = kPendingLimit;
+    std::chrono::milliseconds endPatience = kEndPatience;
+    int noticeFd = 2;  // standard error: where failures are said
+    // Stands for write(2) on the descriptor, for a failure no real descriptor gives at will.
+    ssize_t (*write)(int fd, const void* bytes, std::size_t size) = nullptr;
+    // Every write through the writer thread, as for a regular file.
+    bool throughWriter = false;
+  };
+
+  // Does not take the descriptor: the console writes through one of its own, and the caller may
+  // close it when it likes.
+  explicit FdConsole(int fd, Encoding encoding = Encoding::Bytes);
+  FdConsole(int fd, Encoding encoding, const Options& options);
   FdConsole(const FdConsole&) = delete;
   FdConsole& operator=(const FdConsole&) = delete;
+  ~FdConsole() override;  // Finish()
 
-  // Writes what still waits before it returns, unless the reader has gone.
-  ~FdConsole() override;
+  // Writes out what waits while the reader takes it, and gives up once the reader has taken
+  // nothing for the end's patience; then says on standard error what was not written. Later
+  // lines are dropped. Gives the number of bytes not written.
+  std::size_t Finish();
 
   // Utf8 for a terminal whose locale (as set by setlocale) speaks UTF-8; Bytes for a file, a
   // pipe or a socket, whose reader gets the bytes exactly as they are.
@@ -43,30 +72,27 @@ class FdConsole final : public Console {
 
  protected:
   void Emit(std::string_view bytes) override;
+  void Resume() override;
 
  private:
+  struct Shared;  // with the writer thread, which may outlive the console
+
+  // What the descriptor did not take at once.
+  std::string_view WriteAtOnce(std::string_view bytes, bool patient);
   void Hand(std::string_view bytes);
-  void WriteWaiting();
+  void TakeBackStorage();
+  void StartWriter();
+  static void WriteWaiting(std::shared_ptr<Shared> owner);
 
-  const int fd_;
   const Encoding encoding_;
-  const std::size_t pendingLimit_;
   std::string converted_;
-
-  // Shared with the writer thread; all of it under mutex_.
-  std::mutex mutex_;
-  std::condition_variable wake_;  // something to write, or the end
-  std::condition_variable room_;  // fewer bytes wait
-  std::deque<std::string> waiting_;
-  std::size_t waitingBytes_ = 0;
-  bool readerGone_ = false;
-  bool ending_ = false;
-
-  std::thread writer_;  // none for a regular file, which is written directly
+  std::shared_ptr<Shared> shared_;
+  std::thread writer_;  // made when the first bytes wait
+  bool finished_ = false;
 };
 
-// Writes all the bytes, through short and interrupted writes; false once the reader has gone, or
-// on any other failure of the descriptor, which cannot be told from it here.
+// Writes all the bytes, through short and interrupted writes, waiting for room; false once the
+// reader has gone, or on any other failure of the descriptor. For a tool that may block.
 bool WriteAll(int fd, std::string_view bytes);
 
 // A program started with descriptor 0, 1 or 2 closed would give that number to the next file it

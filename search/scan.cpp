@@ -1,13 +1,13 @@
 #include "search/scan.h"
 
 #include <algorithm>  // std::min
-#include <cstring>    // std::memchr
 #include <string>
 
 #include "base/failure.h"
 #include "base/windows1252.h"
 #include "search/console.h"
 #include "search/criteria.h"
+#include "search/internal/bytes.h"
 #include "search/report.h"
 
 namespace maladies {
@@ -59,14 +59,14 @@ bool CodesMatch(const SearchCriteria& criteria, const DiseaseRecord& record) {
 std::size_t ReadName(const DiseaseStore& store, std::size_t diagnostic, std::string& name) {
   const char* const cells = store.cells().data();
   const std::size_t first = diagnostic + 1;
-  const void* found =
-      first < kStoreCells ? std::memchr(cells + first, ';', kStoreCells - first) : nullptr;
+  const char* found =
+      first < kStoreCells ? FindByte(cells + first, cells + kStoreCells, ';') : nullptr;
   if (found) {
-    const auto last = static_cast<std::size_t>(static_cast<const char*>(found) - cells);
-    name.assign(cells + first, OpaqueSize(std::min(last + 1 - first, kNameReach)));
+    const auto last = static_cast<std::size_t>(found - cells);
+    AssignBytes(name, cells + first, std::min(last + 1 - first, kNameReach));
     return last;
   }
-  name.assign(cells + first, OpaqueSize(std::min(kStoreCells - first, kNameReach)));
+  AssignBytes(name, cells + first, std::min(kStoreCells - first, kNameReach));
   if (name.size() < kNameReach) name.push_back(EndMark);
   return kStoreCells;
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>  // INT32_MIN, INT32_MAX
+#include <memory>   // std::make_unique
 #include <string>
 #include <vector>
+
+#include "search/internal/bytes.h"
 
 namespace maladies {
 namespace {
@@ -73,16 +76,33 @@ TEST(ConsoleTest, EachWayOfWritingGivesItsLines) {
   }
 }
 
+// Stated here, not taken from the console: a threshold that moved would move a test split at it.
+constexpr std::size_t kThreshold = 256 * 1024;
+
+TEST(ConsoleTest, EveryNumberIsWrittenInDecimal) {
+  // Around the four digits a record's number has, written as one word, and past them.
+  std::vector<std::int32_t> numbers = {INT32_MIN, -10000, -1, 99999, 100000, INT32_MAX};
+  for (std::int32_t number = 0; number <= 10001; ++number) numbers.push_back(number);
+  StringConsole console;
+  std::string expected;
+  for (const std::int32_t number : numbers) {
+    console.WriteNumberLine("maladie numero : ", number);
+    expected += "maladie numero : " + std::to_string(number) + "\n";
+  }
+  console.Flush();
+  EXPECT_TRUE(console.text() == expected);
+}
+
 TEST(ConsoleTest, NothingGoesOutBeforeAFlushUntilTheThresholdIsReached) {
   RecordingConsole console;
   const std::string line(99, 'x');  // 100 bytes with its line end
-  const std::size_t below = (Console::kFlushThreshold - 1) / 100;
+  const std::size_t below = (kThreshold - 1) / 100;
   for (std::size_t i = 0; i < below; ++i) console.WriteLine(line);
   EXPECT_TRUE(console.pieces.empty());
   console.WriteLine(line);  // the line that reaches the threshold
   ASSERT_EQ(console.pieces.size(), 1u);
   EXPECT_EQ(console.pieces[0].size(), (below + 1) * 100);
-  EXPECT_GE(console.pieces[0].size(), Console::kFlushThreshold);
+  EXPECT_GE(console.pieces[0].size(), kThreshold);
   EXPECT_EQ(console.pieces[0].back(), '\n');
 
   console.WriteLine("rest");
@@ -94,7 +114,7 @@ TEST(ConsoleTest, NothingGoesOutBeforeAFlushUntilTheThresholdIsReached) {
 }
 
 TEST(ConsoleTest, EveryWayOfWritingFlushesAtTheThreshold) {
-  const std::string almost(Console::kFlushThreshold - 2, 'x');  // and its line end
+  const std::string almost(kThreshold - 2, 'x');  // and its line end
   const std::vector<void (*)(Console&)> writes = {
       [](Console& c) { c.WriteLine("y"); },
       [](Console& c) { c.WriteLines(kTwoLines); },
@@ -119,7 +139,7 @@ TEST(ConsoleTest, EveryWayOfWritingFlushesAtTheThreshold) {
 TEST(ConsoleTest, ALineLargerThanTheBufferGoesOutWhole) {
   RecordingConsole console;
   console.WriteLine("first");
-  const std::string huge(3 * Console::kFlushThreshold, 'h');
+  const std::string huge(3 * kThreshold, 'h');
   console.WriteLine(huge);
   ASSERT_EQ(console.pieces.size(), 1u);
   EXPECT_EQ(console.pieces[0], "first\n" + huge + "\n");
@@ -127,6 +147,37 @@ TEST(ConsoleTest, ALineLargerThanTheBufferGoesOutWhole) {
   console.Flush();
   ASSERT_EQ(console.pieces.size(), 2u);
   EXPECT_EQ(console.pieces[1], "next\n");
+}
+
+// Takes the storage of every flush, as an output that writes it later does, and gives the last
+// one back at the next.
+class TakingConsole final : public Console {
+ public:
+  std::vector<const char*> flushedAt;
+
+ protected:
+  void Emit(std::string_view bytes) override {
+    flushedAt.push_back(bytes.data());
+    if (last_.bytes) GiveBack(std::move(last_));
+    last_ = TakeStorage();
+  }
+
+ private:
+  Storage last_;
+};
+
+TEST(ConsoleTest, AStorageGivenBackIsWrittenIntoAgain) {
+  TakingConsole console;
+  const std::string line(99, 'x');
+  for (int flush = 0; flush < 4; ++flush) {
+    console.WriteLine(line);
+    console.Flush();
+  }
+  // Taken, then a new one, then each given back in turn: two storages for any number of flushes.
+  ASSERT_EQ(console.flushedAt.size(), 4u);
+  EXPECT_NE(console.flushedAt[1], console.flushedAt[0]);
+  EXPECT_EQ(console.flushedAt[2], console.flushedAt[0]);
+  EXPECT_EQ(console.flushedAt[3], console.flushedAt[1]);
 }
 
 TEST(ConsoleTest, AStringConsoleKeepsOnlyWhatWasFlushedAndAllOfIt) {
@@ -156,6 +207,25 @@ TEST(ConsoleTest, ClearingAStringConsoleForgetsOnlyWhatWasFlushed) {
   console.WriteLine("after");
   console.Flush();
   EXPECT_EQ(console.text(), "waiting\nafter\n");
+}
+
+// Each size and place on both sides of the 4, 8 and 16-byte moves, from and into buffers of
+// exactly that size, where AddressSanitizer sees a byte read or written outside them.
+TEST(ConsoleBytesTest, CopiesAndSearchesStayInsideTheirBytes) {
+  for (std::size_t size = 0; size <= 300; ++size) {
+    const auto from = std::make_unique<char[]>(size);
+    for (std::size_t i = 0; i < size; ++i) from[i] = static_cast<char>('a' + i % 26);
+    const auto to = std::make_unique<char[]>(size);
+    CopyBytes(to.get(), from.get(), size);
+    EXPECT_EQ(std::string_view(to.get(), size), std::string_view(from.get(), size)) << size;
+
+    for (std::size_t at = 0; at <= size; ++at) {
+      if (at < size) from[at] = ';';
+      const char* const found = FindByte(from.get(), from.get() + size, ';');
+      EXPECT_EQ(found, at < size ? from.get() + at : nullptr) << size << " " << at;
+      if (at < size) from[at] = 'x';
+    }
+  }
 }
 
 }  // namespace

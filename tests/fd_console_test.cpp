@@ -1,24 +1,32 @@
-// The console on a real descriptor: pipes and sockets read by the test, as a terminal, a pager or
-// a file would read standard output.
+// The console on a real descriptor: pipes, sockets and files read by the test, as a terminal, a
+// pager or a file would read standard output. Where no real descriptor fails at will (a full
+// disk, a file system that has stopped), a stand-in for write(2) does.
 #include "search/fd_console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>  // openpty
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>  // setitimer
 #include <sys/wait.h>  // waitpid
+#include <termios.h>   // cfmakeraw
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <csignal>
-#include <cstdlib>  // std::mkstemp
+#include <cstdlib>  // std::mkstemp, mkdtemp
+#include <filesystem>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace maladies {
 namespace {
@@ -27,6 +35,8 @@ using namespace std::chrono_literals;
 
 // Generous for a loaded machine, short enough that a console that blocks fails at once.
 constexpr auto kBound = 10s;
+// The end's patience in the tests that give up on a reader.
+constexpr auto kPatience = 300ms;
 
 struct Pipe {
   Pipe() {
@@ -37,17 +47,63 @@ struct Pipe {
   }
   ~Pipe() {
     CloseReader();
-    if (write >= 0) ::close(write);
+    CloseWriter();
   }
   void CloseReader() {
     if (read >= 0) ::close(read);
     read = -1;
   }
+  void CloseWriter() {
+    if (write >= 0) ::close(write);
+    write = -1;
+  }
   int read = -1;
   int write = -1;
 };
 
-// Reads until count bytes have come or the bound has passed.
+// A file of the test's own, removed at the end.
+struct TemporaryFile {
+  TemporaryFile() {
+    fd = ::mkstemp(name);
+    EXPECT_GE(fd, 0);
+  }
+  ~TemporaryFile() {
+    ::close(fd);
+    ::unlink(name);
+  }
+  std::string Text() const {
+    std::string text(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
+    EXPECT_EQ(::pread(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    return text;
+  }
+  char name[32] = "/tmp/maladies_console_XXXXXX";
+  int fd = -1;
+};
+
+// The locale while it lives: the notices follow it.
+class Locale {
+ public:
+  explicit Locale(const char* name) : before_(std::setlocale(LC_ALL, nullptr)) {
+    EXPECT_NE(std::setlocale(LC_ALL, name), nullptr) << name;
+  }
+  ~Locale() { std::setlocale(LC_ALL, before_.c_str()); }
+
+ private:
+  std::string before_;
+};
+
+// Where a console's notices go, read as a French user's UTF-8 terminal shows them; `options`
+// send them there.
+struct Notices {
+  Notices() { options.noticeFd = pipe.write; }
+  std::string Said() const;
+
+  Locale french{"C.UTF-8"};
+  Pipe pipe;
+  FdConsole::Options options;
+};
+
+// Reads until count bytes have come, the writers have gone, or the bound has passed.
 std::string ReadBytes(int fd, std::size_t count, std::chrono::milliseconds bound = kBound) {
   std::string text;
   const auto deadline = std::chrono::steady_clock::now() + bound;
@@ -63,6 +119,22 @@ std::string ReadBytes(int fd, std::size_t count, std::chrono::milliseconds bound
     text.append(block, static_cast<std::size_t>(got));
   }
   return text;
+}
+
+// What the descriptor holds now, without waiting for more.
+std::string ReadWaiting(int fd) { return ReadBytes(fd, std::size_t{1} << 30, 50ms); }
+
+std::string Notices::Said() const { return ReadWaiting(pipe.read); }
+
+// Reads 4 KiB at a time, with a pause before each, until the writers have gone.
+std::string ReadSlowly(int fd, std::chrono::milliseconds pause) {
+  std::string read;
+  for (;;) {
+    std::this_thread::sleep_for(pause);
+    const std::string part = ReadBytes(fd, 4096);
+    if (part.empty()) return read;
+    read += part;
+  }
 }
 
 // The text of NumberedLines.
@@ -92,6 +164,48 @@ bool FinishesInTime(Pipe& pipe, Action action) {
   return false;
 }
 
+template <typename Condition>
+bool Eventually(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kBound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+std::string Notice(std::string_view text) {
+  return "maladies: console : " + std::string(text) + "\n";
+}
+
+// Stand-ins for write(2). Each write the console makes, with the thread that made it.
+struct Write {
+  std::thread::id thread;
+  const void* bytes;
+  std::size_t size;
+  ssize_t result;
+};
+std::mutex writesMutex;
+std::vector<Write> writes;
+
+ssize_t RecordingWrite(int fd, const void* bytes, std::size_t size) {
+  const ssize_t result = ::write(fd, bytes, size);
+  const std::lock_guard lock(writesMutex);
+  writes.push_back({std::this_thread::get_id(), bytes, size, result});
+  return result;
+}
+
+// A descriptor whose writes fail with this error while it is not 0: a full disk, a quota, ...
+std::atomic<int> failWith{0};
+
+ssize_t FailingWrite(int fd, const void* bytes, std::size_t size) {
+  if (const int error = failWith.load()) {
+    errno = error;
+    return -1;
+  }
+  return ::write(fd, bytes, size);
+}
+
 TEST(FdConsoleTest, OneCommandIsOneWriteOfItsExactBytes) {
   // A datagram socket keeps each write apart, so the reader sees how many there were.
   int ends[2];
@@ -115,6 +229,57 @@ TEST(FdConsoleTest, OneCommandIsOneWriteOfItsExactBytes) {
   ::close(ends[1]);
 }
 
+TEST(FdConsoleTest, ABlockTheDescriptorTakesIsNeverQueued) {
+  // A pipe that holds the whole output takes every block at once.
+  Pipe pipe;
+  ASSERT_GE(::fcntl(pipe.write, F_SETPIPE_SZ, 1 << 20), 1 << 20);
+  writes.clear();
+  FdConsole::Options options;
+  options.write = RecordingWrite;
+  std::string expected;
+  {
+    FdConsole console(pipe.write, FdConsole::Encoding::Bytes, options);
+    for (int command = 0; command < 3; ++command) {
+      expected += NumberedLines(console, 25000);  // about 280 KB: a flush before the end too
+      console.Flush();
+    }
+  }
+  EXPECT_TRUE(ReadBytes(pipe.read, expected.size()) == expected);
+  ASSERT_FALSE(writes.empty());
+  for (const Write& write : writes) {
+    EXPECT_EQ(write.thread, std::this_thread::get_id()) << "a block went through the writer";
+    EXPECT_EQ(write.result, static_cast<ssize_t>(write.size));
+  }
+  // The descriptor is shared with the shell: the console writes without blocking through a
+  // descriptor of its own, and leaves the shell's as it was.
+  EXPECT_EQ(::fcntl(pipe.write, F_GETFL) & O_NONBLOCK, 0);
+}
+
+TEST(FdConsoleTest, ARefusedBlockIsHandedOverWhereItLies) {
+  Pipe pipe;  // 64 KiB, not read until the command has returned
+  writes.clear();
+  FdConsole::Options options;
+  options.write = RecordingWrite;
+  FdConsole console(pipe.write, FdConsole::Encoding::Bytes, options);
+  const std::string expected = NumberedLines(console, 20000);  // 209 KB, one block
+  std::thread::id command;
+  ASSERT_TRUE(FinishesInTime(pipe, [&] {
+    command = std::this_thread::get_id();
+    console.Flush();
+  }));
+  EXPECT_TRUE(ReadBytes(pipe.read, expected.size()) == expected);
+  const std::lock_guard lock(writesMutex);
+  ASSERT_GE(writes.size(), 3u);
+  const Write& refused = writes[1];
+  EXPECT_EQ(refused.thread, command);
+  EXPECT_EQ(refused.result, -1);
+  // The writer writes the rest from where the command left it: the block was moved, not copied.
+  const Write& handed = writes[2];
+  EXPECT_NE(handed.thread, command);
+  EXPECT_EQ(handed.bytes, refused.bytes);
+  EXPECT_EQ(handed.size, refused.size);
+}
+
 TEST(FdConsoleTest, ALongCommandWritesBeforeItEnds) {
   Pipe pipe;
   FdConsole console(pipe.write);
@@ -126,17 +291,95 @@ TEST(FdConsoleTest, ALongCommandWritesBeforeItEnds) {
             expected.substr(std::size_t{1} << 20));
 }
 
-TEST(FdConsoleTest, AReaderThatDoesNotReadNeverBlocksTheCommand) {
-  Pipe pipe;
-  FdConsole console(pipe.write);
+// The two ends of what a reader reads the console through: the console writes into the first.
+struct Ends {
+  int console = -1;
+  int reader = -1;
+};
+
+struct ReaderKind {
+  const char* name;
+  Ends (*make)();
+};
+
+void PrintTo(const ReaderKind& kind, std::ostream* out) { *out << kind.name; }
+
+const ReaderKind kReaderKinds[] = {
+    {"Pipe",
+     [] {
+       int ends[2];
+       EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+       return Ends{ends[1], ends[0]};
+     }},
+    {"Socket",
+     [] {
+       int ends[2];
+       EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+       return Ends{ends[0], ends[1]};
+     }},
+    // A terminal that nobody reads: one paused with Ctrl-S. Raw, so that its bytes are ours.
+    {"Terminal",
+     [] {
+       Ends ends;
+       termios raw{};
+       ::cfmakeraw(&raw);
+       EXPECT_EQ(::openpty(&ends.reader, &ends.console, nullptr, &raw, nullptr), 0);
+       return ends;
+     }},
+};
+
+class FdConsoleReaderTest : public testing::TestWithParam<ReaderKind> {};
+
+TEST_P(FdConsoleReaderTest, AReaderThatDoesNotReadNeverBlocksTheCommand) {
+  const Ends ends = GetParam().make();
+  Pipe bound;  // closed should the command block, so that the test ends
   std::string expected;
-  // Far more than a pipe holds (64 KiB): a direct write would block here.
+  {
+    FdConsole console(ends.console);
+    // Far more than a pipe, a socket or a terminal holds: a direct write would block here.
+    ASSERT_TRUE(FinishesInTime(bound, [&] {
+      expected = NumberedLines(console, 400000);
+      console.Flush();
+    }));
+    // What waited is delivered, in order, once the reader reads.
+    EXPECT_TRUE(ReadBytes(ends.reader, expected.size()) == expected);
+  }
+  ::close(ends.console);
+  ::close(ends.reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FdConsoleReaderTest, testing::ValuesIn(kReaderKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FdConsoleTest, AWriterThatBlocksOnAFileLeavesTheCommandsAnswering) {
+  std::signal(SIGPIPE, SIG_IGN);
+  // Written through the writer as a regular file is, and never read while the commands run: a
+  // file system that has stopped.
+  Pipe pipe;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
+  options.throughWriter = true;
+  options.endPatience = kPatience;
+  std::optional<FdConsole> console(std::in_place, pipe.write, FdConsole::Encoding::Bytes, options);
+  std::string expected;
   ASSERT_TRUE(FinishesInTime(pipe, [&] {
-    expected = NumberedLines(console, 400000);
-    console.Flush();
+    for (int command = 0; command < 10; ++command) {
+      expected += NumberedLines(*console, 30000);
+      console->Flush();
+    }
   }));
-  // What waited is delivered, in order, once the reader reads.
-  EXPECT_TRUE(ReadBytes(pipe.read, expected.size()) == expected);
+  std::size_t lost = 0;
+  ASSERT_TRUE(FinishesInTime(pipe, [&] { lost = console->Finish(); }));
+  EXPECT_GT(lost, expected.size() / 2);
+  EXPECT_EQ(notices.Said(), Notice("le lecteur n'a rien pris depuis 1 s ; " + std::to_string(lost) +
+                                   " octets n'ont pas été écrits"));
+  console.reset();
+  // The write that blocked goes on once the reader reads, and the writer then ends: the pipe has
+  // no writer left.
+  pipe.CloseWriter();
+  const std::string read = ReadBytes(pipe.read, expected.size() + 1);
+  EXPECT_GE(read.size() + lost, expected.size());
+  EXPECT_TRUE(expected.starts_with(read));
 }
 
 TEST(FdConsoleTest, WhatWaitsIsWrittenInOrderBeforeTheConsoleEnds) {
@@ -159,9 +402,54 @@ TEST(FdConsoleTest, WhatWaitsIsWrittenInOrderBeforeTheConsoleEnds) {
   EXPECT_TRUE(reader.get() == expected);
 }
 
+TEST(FdConsoleTest, TheEndWaitsForAReaderThatTakesBytes) {
+  // A reader far slower than the end's patience for the whole, but never idle that long.
+  Pipe pipe;
+  ASSERT_GT(::fcntl(pipe.write, F_SETPIPE_SZ, 4096), 0);
+  FdConsole::Options options;
+  options.endPatience = kPatience;
+  std::string expected;
+  auto reader = std::async(std::launch::async, [&] { return ReadSlowly(pipe.read, 10ms); });
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t lost = 1;
+  ASSERT_TRUE(FinishesInTime(pipe, [&] {
+    FdConsole console(pipe.write, FdConsole::Encoding::Bytes, options);
+    expected = NumberedLines(console, 20000);
+    lost = console.Finish();
+  }));
+  EXPECT_GT(std::chrono::steady_clock::now() - start, kPatience);
+  EXPECT_EQ(lost, 0u);
+  pipe.CloseWriter();
+  EXPECT_TRUE(reader.get() == expected);
+}
+
+TEST(FdConsoleTest, TheEndGivesUpOnAReaderThatTakesNothing) {
+  Pipe pipe;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
+  options.endPatience = kPatience;
+  std::string expected;
+  std::size_t lost = 0;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(FinishesInTime(pipe, [&] {
+    FdConsole console(pipe.write, FdConsole::Encoding::Bytes, options);
+    expected = NumberedLines(console, 100000);
+    lost = console.Finish();
+  }));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kPatience);
+  // What the pipe holds, and what was not written, are the whole.
+  const std::string held = ReadWaiting(pipe.read);
+  EXPECT_EQ(held.size() + lost, expected.size());
+  EXPECT_TRUE(expected.starts_with(held));
+  EXPECT_EQ(notices.Said(), Notice("le lecteur n'a rien pris depuis 1 s ; " + std::to_string(lost) +
+                                   " octets n'ont pas été écrits"));
+}
+
 TEST(FdConsoleTest, PastThePendingLimitACommandWaitsForTheReader) {
   Pipe pipe;
-  FdConsole console(pipe.write, FdConsole::Encoding::Bytes, std::size_t{1} << 20);
+  FdConsole::Options options;
+  options.pendingLimit = std::size_t{1} << 20;
+  FdConsole console(pipe.write, FdConsole::Encoding::Bytes, options);
   std::string expected;
   auto command = std::async(std::launch::async, [&] {
     expected = NumberedLines(console, 400000);
@@ -173,74 +461,253 @@ TEST(FdConsoleTest, PastThePendingLimitACommandWaitsForTheReader) {
   EXPECT_TRUE(read == expected);
 }
 
+TEST(FdConsoleTest, PastThePendingLimitAReaderThatTakesNothingIsGivenUpOn) {
+  Pipe pipe;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
+  options.pendingLimit = std::size_t{1} << 20;
+  options.endPatience = kPatience;
+  std::optional<FdConsole> console(std::in_place, pipe.write, FdConsole::Encoding::Bytes, options);
+  std::string expected;
+  // The first block past the limit waits for the reader as long as the end would; the next
+  // ones do not wait again.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(FinishesInTime(pipe, [&] {
+    for (int command = 0; command < 4; ++command) {
+      expected += NumberedLines(*console, 50000);
+      console->Flush();
+    }
+  }));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, kPatience);
+  EXPECT_LT(took, 4 * kPatience);
+  EXPECT_EQ(notices.Said(),
+            Notice("ce qui attend d'être écrit a atteint sa limite ; la suite est perdue"));
+  // Once the reader reads again, what was kept reaches it.
+  auto reader =
+      std::async(std::launch::async, [&] { return ReadBytes(pipe.read, expected.size()); });
+  const std::size_t lost = console->Finish();
+  pipe.CloseWriter();
+  console.reset();
+  const std::string read = reader.get();
+  EXPECT_GT(lost, 0u);
+  EXPECT_EQ(read.size() + lost, expected.size());
+  EXPECT_TRUE(expected.starts_with(read));
+}
+
 TEST(FdConsoleTest, InterruptedAndPartialWritesLoseNothing) {
   // A small pipe, a reader that takes little at a time, and a signal every millisecond that
-  // interrupts the blocked writer.
+  // interrupts the console's waits and writes, on the command's thread and on the writer's.
   Pipe pipe;
   ASSERT_GT(::fcntl(pipe.write, F_SETPIPE_SZ, 4096), 0);
   struct sigaction interrupt {};
   interrupt.sa_handler = [](int) {};
   sigemptyset(&interrupt.sa_mask);
-  interrupt.sa_flags = 0;  // no SA_RESTART: a blocked write returns early
+  interrupt.sa_flags = 0;  // no SA_RESTART: a blocked call returns early
   struct sigaction before {};
   ASSERT_EQ(::sigaction(SIGALRM, &interrupt, &before), 0);
 
   std::string expected;
-  std::string read;
-  {
-    FdConsole console(pipe.write);  // its writer takes the signals this thread blocks
+  auto reader = std::async(std::launch::async, [&] {
     sigset_t alarm;
     sigemptyset(&alarm);
     sigaddset(&alarm, SIGALRM);
-    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &alarm, nullptr), 0);
-    itimerval every{{0, 1000}, {0, 1000}};
-    ASSERT_EQ(::setitimer(ITIMER_REAL, &every, nullptr), 0);
-
+    ::pthread_sigmask(SIG_BLOCK, &alarm, nullptr);  // the signals are for the console
+    // Pauses longer than the signals' interval, so the console is interrupted both before it
+    // has written anything (EINTR) and midway (a partial write).
+    return ReadSlowly(pipe.read, 2ms);
+  });
+  itimerval every{{0, 1000}, {0, 1000}};
+  ASSERT_EQ(::setitimer(ITIMER_REAL, &every, nullptr), 0);
+  {
+    FdConsole console(pipe.write);
     expected = NumberedLines(console, 60000);
     console.Flush();
-    // The reader pauses longer than the signals' interval, so the writer is interrupted both
-    // before it has written anything (EINTR) and midway (a partial write).
-    while (read.size() < expected.size()) {
-      std::this_thread::sleep_for(2ms);
-      const std::string part =
-          ReadBytes(pipe.read, std::min<std::size_t>(4096, expected.size() - read.size()));
-      if (part.empty()) break;
-      read += part;
-    }
-    itimerval stop{};
-    ::setitimer(ITIMER_REAL, &stop, nullptr);
-    ::pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
   }
+  itimerval stop{};
+  ::setitimer(ITIMER_REAL, &stop, nullptr);
   ::sigaction(SIGALRM, &before, nullptr);
+  pipe.CloseWriter();
+  const std::string read = reader.get();
   EXPECT_EQ(read.size(), expected.size());
   EXPECT_TRUE(read == expected);
 }
 
-TEST(FdConsoleTest, AClosedReaderLetsTheCommandFinish) {
+// A failed write holds the bytes back and says so once, with what failed.
+struct Failure {
+  const char* name;
+  int error;
+  const char* said;  // before " ; la suite attend la prochaine commande"
+};
+
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.name; }
+
+class FdConsoleFailureTest : public testing::TestWithParam<Failure> {
+ protected:
+  void TearDown() override { failWith = 0; }
+};
+
+TEST_P(FdConsoleFailureTest, KeepsTheBytesSaysSoOnceAndLosesNothingOnceWritesGoThrough) {
+  TemporaryFile file;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
+  options.write = FailingWrite;
+  std::string expected;
+  {
+    FdConsole console(file.fd, FdConsole::Encoding::Bytes, options);
+    failWith = GetParam().error;
+    expected += NumberedLines(console, 30000);  // a block goes out before the command ends
+    console.Flush();
+    expected += NumberedLines(console, 10);
+    console.Flush();  // tried again, and failing again: not said again
+    EXPECT_EQ(file.Text(), "");
+    failWith = 0;
+    console.Flush();  // a command that writes nothing tries again
+    EXPECT_TRUE(Eventually([&] { return file.Text().size() == expected.size(); }));
+    expected += NumberedLines(console, 10);
+    EXPECT_EQ(console.Finish(), 0u);
+  }
+  EXPECT_TRUE(file.Text() == expected);
+  EXPECT_EQ(notices.Said(),
+            Notice(std::string(GetParam().said) + " ; la suite attend la prochaine commande") +
+                Notice("l'écriture a repris"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FdConsoleFailureTest,
+                         testing::Values(Failure{"DiskFull", ENOSPC, "plus de place sur le disque"},
+                                         Failure{"Quota", EDQUOT, "quota de disque dépassé"},
+                                         Failure{"FileTooLarge", EFBIG, "fichier trop grand"},
+                                         Failure{"InputOutput", EIO, "erreur d'entrée-sortie"},
+                                         Failure{"Other", EBADF, "erreur d'écriture n° 9"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FdConsoleTest, ADiskThatStaysFullIsTriedOnceAtTheEndAndWhatItRefusedIsCounted) {
+  TemporaryFile file;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
+  options.write = FailingWrite;
+  options.pendingLimit = std::size_t{1} << 20;
+  std::size_t written = 0;
+  std::size_t lost = 0;
+  std::string expected;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    FdConsole console(file.fd, FdConsole::Encoding::Bytes, options);
+    written = NumberedLines(console, 1000).size();
+    console.Flush();
+    EXPECT_TRUE(Eventually([&] { return file.Text().size() == written; }));
+    failWith = ENOSPC;
+    // Past the limit, bytes held back by a failure are dropped, not waited for.
+    for (int command = 0; command < 4; ++command) {
+      expected += NumberedLines(console, 50000);
+      console.Flush();
+    }
+    lost = console.Finish();  // not the end's ten seconds: a full disk is not waited for
+  }
+  failWith = 0;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_EQ(file.Text().size(), written);
+  EXPECT_EQ(lost, expected.size());
+  EXPECT_EQ(notices.Said(),
+            Notice("plus de place sur le disque ; la suite attend la prochaine commande") +
+                Notice("ce qui attend d'être écrit a atteint sa limite ; la suite est perdue") +
+                Notice(std::to_string(lost) + " octets n'ont pas été écrits"));
+}
+
+TEST(FdConsoleTest, AFileSystemThatFillsLosesNothingOnceSpaceReturns) {
+  char folder[] = "/tmp/maladies_full_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  if (::mount("tmpfs", folder, "tmpfs", 0, "size=64k") != 0) {
+    ::rmdir(folder);
+    GTEST_SKIP() << "no tmpfs can be mounted here (not root): the stand-in above covers it";
+  }
+  const std::string filler = std::string(folder) + "/filler";
+  const std::string output = std::string(folder) + "/console.txt";
+  {
+    std::string bytes(40 << 10, 'f');
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  }
+  const int fd = ::open(output.c_str(), O_RDWR | O_CREAT, 0600);
+  Notices notices;
+  FdConsole::Options& options = notices.options;
+  std::string expected;
+  {
+    FdConsole console(fd, FdConsole::Encoding::Bytes, options);
+    expected = NumberedLines(console, 4000);  // 45 KB, where 24 KiB are free
+    console.Flush();
+    EXPECT_TRUE(Eventually([&] { return !notices.Said().empty(); }));
+    ::unlink(filler.c_str());
+    console.Flush();
+    EXPECT_TRUE(Eventually([&] { return ::lseek(fd, 0, SEEK_END) == off_t(expected.size()); }));
+  }
+  std::string text(expected.size(), '\0');
+  EXPECT_EQ(::pread(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+  EXPECT_TRUE(text == expected);
+  ::close(fd);
+  ::umount(folder);
+  ::rmdir(folder);
+}
+
+TEST(FdConsoleTest, NoticesAreInTheLocalesEncoding) {
+  struct Case {
+    const char* locale;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"C.UTF-8",
+       "erreur d'entr\xC3\xA9"
+       "e-sortie"},
+      {"C", "erreur d'entr?e-sortie"},
+  };
+  for (const Case& c : cases) {
+    Notices notices;
+    const Locale locale(c.locale);  // after the notices' own
+    TemporaryFile file;
+    FdConsole::Options& options = notices.options;
+    options.write = FailingWrite;
+    failWith = EIO;
+    FdConsole console(file.fd, FdConsole::Encoding::Bytes, options);
+    console.WriteLine("x");
+    console.Flush();
+    std::string said;
+    EXPECT_TRUE(Eventually([&] {
+      said += notices.Said();
+      return !said.empty();
+    }));
+    EXPECT_EQ(said, Notice(c.said + " ; la suite attend la prochaine commande")) << c.locale;
+    failWith = 0;
+  }
+}
+
+TEST(FdConsoleTest, AClosedReaderLetsTheCommandFinishAndWhatItMissedIsCounted) {
   std::signal(SIGPIPE, SIG_IGN);
   Pipe pipe;
+  Notices notices;
   pipe.CloseReader();
+  std::size_t written = 0;
+  std::size_t lost = 0;
   ASSERT_TRUE(FinishesInTime(pipe, [&] {
-    FdConsole console(pipe.write);
-    NumberedLines(console, 300000);
+    FdConsole console(pipe.write, FdConsole::Encoding::Bytes, notices.options);
+    written = NumberedLines(console, 300000).size();
     console.Flush();
     console.WriteLine("after");
+    lost = console.Finish();
   }));
+  EXPECT_EQ(lost, written + 6);
+  EXPECT_EQ(notices.Said(), Notice("le lecteur est parti ; la suite est perdue") +
+                                Notice(std::to_string(lost) + " octets n'ont pas été écrits"));
 }
 
 TEST(FdConsoleTest, ARegularFileGetsTheBytesAsTheyAre) {
-  char name[] = "/tmp/maladies_console_XXXXXX";
-  const int fd = ::mkstemp(name);
-  ASSERT_GE(fd, 0);
+  TemporaryFile file;
   {
-    FdConsole console(fd, FdConsole::EncodingFor(fd));
+    FdConsole console(file.fd, FdConsole::EncodingFor(file.fd));
     console.WriteLine("t\xEAte \x80");
     console.Flush();
   }
-  ::lseek(fd, 0, SEEK_SET);
-  EXPECT_EQ(ReadBytes(fd, 7), "t\xEAte \x80\n");
-  ::close(fd);
-  ::unlink(name);
+  EXPECT_EQ(file.Text(), "t\xEAte \x80\n");
 }
 
 TEST(FdConsoleTest, AUtf8TerminalGetsUtf8AndAnythingElseTheBytes) {
@@ -248,22 +715,27 @@ TEST(FdConsoleTest, AUtf8TerminalGetsUtf8AndAnythingElseTheBytes) {
   int terminal = -1;
   int other = -1;
   ASSERT_EQ(::openpty(&other, &terminal, nullptr, nullptr, nullptr), 0);
-  const std::string locale = std::setlocale(LC_ALL, nullptr);
-  if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
-  EXPECT_EQ(FdConsole::EncodingFor(terminal), FdConsole::Encoding::Utf8);
-  EXPECT_EQ(FdConsole::EncodingFor(pipe.write), FdConsole::Encoding::Bytes);
-  std::setlocale(LC_ALL, "C");
-  EXPECT_EQ(FdConsole::EncodingFor(terminal), FdConsole::Encoding::Bytes);
-  std::setlocale(LC_ALL, locale.c_str());
+  {
+    const Locale utf8("C.UTF-8");
+    EXPECT_EQ(FdConsole::EncodingFor(terminal), FdConsole::Encoding::Utf8);
+    EXPECT_EQ(FdConsole::EncodingFor(pipe.write), FdConsole::Encoding::Bytes);
+  }
+  {
+    const Locale c("C");
+    EXPECT_EQ(FdConsole::EncodingFor(terminal), FdConsole::Encoding::Bytes);
+  }
   ::close(terminal);
   ::close(other);
 
   {
     FdConsole console(pipe.write, FdConsole::Encoding::Utf8);
     console.WriteLine("t\xEAte \x80 \x9C \x81");
+    console.Flush();
+    // Each flush converts only its own bytes.
+    console.WriteLine("fin");
   }
-  const std::string utf8 = "t\xC3\xAAte \xE2\x82\xAC \xC5\x93 \xC2\x81\n";
-  EXPECT_EQ(ReadBytes(pipe.read, utf8.size()), utf8);
+  const std::string utf8 = "t\xC3\xAAte \xE2\x82\xAC \xC5\x93 \xC2\x81\nfin\n";
+  EXPECT_EQ(ReadBytes(pipe.read, utf8.size() + 1, 500ms), utf8);
 }
 
 TEST(FdConsoleTest, ClosedStandardDescriptorsOpenOnDevNull) {
