@@ -12,7 +12,7 @@ PACKAGE_PACKAGES := dpkg-dev file
 SCREENSHOT_PACKAGES := xvfb xauth
 # What only the tests need; they also make the package and run the program under Xvfb.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev xdotool libxcb1-dev pkgconf \
-	libxcb-xtest0-dev desktop-file-utils appstream man-db libqt6svg6 $(PACKAGE_PACKAGES) \
+	libxcb-xtest0-dev desktop-file-utils appstream man-db libqt6svg6 python3-pyatspi at-spi2-core dbus $(PACKAGE_PACKAGES) \
 	$(SCREENSHOT_PACKAGES)
 
 # make test also runs the whole suite built with ASan and UBSan, then each fuzz target for a short
