@@ -136,8 +136,7 @@ Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
 
 void Form1Window::createControls() {
   Panel1 = addCaptionPanel(this, "Panel1", {24, 8, 513, 41}, "SYSTEME D'ANALYSE DES MALADIES");
-  Button7 =
-      addButton(Panel1, "Button7", {16, 8, 65, 25}, "Auteur", "Montre l'auteur du programme");
+  Button7 = addButton(Panel1, "Button7", {16, 8, 65, 25}, "Auteur", "Montre l'auteur du programme");
   Button6 = addButton(Panel1, "Button6", {400, 8, 97, 25}, "Reference",
                       "Montre les références médicales de la base");
   Panel2 = addPanel(this, "Panel2", {16, 56, 513, 97});
