@@ -5,6 +5,7 @@ installed for:
     x_server.sh dbus-run-session -- /usr/bin/python3 accessibility_test.py MALADIES DOC
 Every wait is bounded; a step that does not happen fails within PATIENCE seconds."""
 
+import ctypes
 import difflib
 import os
 import re
@@ -49,6 +50,19 @@ def wait_for(what, condition):
         if time.monotonic() > deadline:
             raise Failure(f"within {PATIENCE} s, {what}{last_error}")
         time.sleep(0.05)
+
+
+def hold_display():
+    """A connection to the X server for as long as the test runs. The server resets when its last
+    client leaves, and drops whoever connects meanwhile: the bus library's look-up of the bus on
+    the root window is such a passing client, and the program could connect just then."""
+    xcb = ctypes.CDLL("libxcb.so.1")
+    xcb.xcb_connect.restype = ctypes.c_void_p
+    xcb.xcb_connection_has_error.argtypes = [ctypes.c_void_p]
+    connection = xcb.xcb_connect(None, None)
+    if xcb.xcb_connection_has_error(connection):
+        raise Failure(f"no X server on {os.environ.get('DISPLAY')}")
+    return connection
 
 
 def doc_tables(path):
@@ -114,13 +128,15 @@ class Program:
     ended when the with block ends."""
 
     def __init__(self, maladies, folder):
+        # Listened for before the program starts, which asks then which events have a listener:
+        # one registered while it starts can be missed, and no menu would ever be heard.
+        self.shown = []  # popup menus, as they come to show
+        pyatspi.Registry.registerEventListener(self.on_showing, "object:state-changed:showing")
         environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         self.stderr = os.path.join(folder, "stderr")
         with open(self.stderr, "w") as stderr:
             self.process = subprocess.Popen(
                 [maladies], cwd=folder, env=environment, stdout=subprocess.DEVNULL, stderr=stderr)
-        self.shown = []  # popup menus, as they come to show
-        pyatspi.Registry.registerEventListener(self.on_showing, "object:state-changed:showing")
 
     def __enter__(self):
         self.app = wait_for("the program did not come on the bus", self.find_app)
@@ -223,6 +239,7 @@ def check_boxes(program, rows, window_controls):
 
 
 def main(maladies, doc):
+    display = hold_display()  # closed as main returns
     tables = doc_tables(doc)
     Atspi.set_timeout(PATIENCE * 1000, PATIENCE * 1000)
     with tempfile.TemporaryDirectory() as folder:
