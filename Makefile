@@ -20,7 +20,7 @@ SCREENSHOT_PACKAGES := xvfb xauth
 # installed entry through GLib and run the program under Xvfb.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev xdotool libxcb1-dev pkgconf \
 	libxcb-xtest0-dev desktop-file-utils appstream man-db lintian x11-utils libglib2.0-bin \
-	$(PACKAGE_PACKAGES) $(SCREENSHOT_PACKAGES)
+	python3-pyatspi at-spi2-core dbus $(PACKAGE_PACKAGES) $(SCREENSHOT_PACKAGES)
 
 # make test also runs the whole suite built with ASan and UBSan, then each fuzz target for a short
 # while; make fuzz runs the fuzz targets for FUZZ_SECONDS each, on FUZZ_JOBS cores. Both are

@@ -24,8 +24,8 @@ struct Figure {
   const char* what;
   const char* measured;  // benchmark names
   const char* baseline;  // empty: the measured benchmark's difference_MiB counter
-  double goal;
-  const char* unit;  // "x" for a ratio, "MiB" for a difference
+  double goal;           // 0: a line for context, with no goal
+  const char* unit;      // "x" for a ratio, "MiB" for a difference
 };
 
 constexpr Figure kFigures[] = {
@@ -42,9 +42,14 @@ constexpr Figure kFigures[] = {
      "BM_Read/LongNamesOnDisk", 3.5, "x"},
     {"4", "count clicked in the window / count in the core", "BM_WindowCount", "BM_CoreCount", 1.1,
      "x"},
+    {"5", "start-up of maladies / skeleton window", "BM_StartUp/maladies",
+     "BM_StartUp/skeleton_window", 1.05, "x"},
     {"5", "start-up of maladies / one-label window", "BM_StartUp/maladies",
-     "BM_StartUp/label_window", 1.15, "x"},
-    {"5", "peak RSS after load and count - one-label window", "BM_PeakMemory", "", 2.0, "MiB"},
+     "BM_StartUp/label_window", 0, "x"},
+    {"5", "peak RSS after load and count - skeleton window", "BM_PeakMemory/skeleton_window", "",
+     1.0, "MiB"},
+    {"5", "peak RSS after load and count - one-label window", "BM_PeakMemory/label_window", "", 0,
+     "MiB"},
     {"5", "peak RSS, standard output on a pipe read by cat - on a file", "BM_PeakMemoryOnPipe", "",
      0.3, "MiB"},
     {"6", "maladies-check, full store, short names / a process that only loads it",
@@ -123,13 +128,16 @@ bool Table(const Collector& collector, std::ostream& out) {
   for (const Figure& figure : kFigures) {
     const auto measured = collector.samples_.find(figure.measured);
     const bool ratio = figure.baseline[0] != '\0';
+    const bool context = figure.goal == 0;
+    const std::string unit = ratio ? "x" : " MiB";
+    const std::string goal =
+        context ? "context" : (ratio ? "≤ " : "≤ +") + Fixed(figure.goal, 2) + unit;
     const auto baseline = ratio ? collector.samples_.find(figure.baseline) : measured;
     if (measured == collector.samples_.end() || baseline == collector.samples_.end()) {
       const auto error = collector.errors_.find(figure.measured);
       out << "| " << figure.number << " | " << figure.what << " | not measured"
           << (error != collector.errors_.end() ? ": " + error->second : std::string())
-          << " | | | | | " << (ratio ? "≤ " : "≤ +") << Fixed(figure.goal, 2) << ' ' << figure.unit
-          << " | no |\n";
+          << " | | | | | " << goal << " | no |\n";
       allMet = false;
       continue;
     }
@@ -142,17 +150,19 @@ bool Table(const Collector& collector, std::ostream& out) {
       figures.push_back(ratio ? sample.seconds / other->second.seconds : sample.value);
     }
     const double median = Quantile(figures, 0.5);
-    const bool met = median <= figure.goal;
+    const bool met = context || median <= figure.goal;
     allMet = allMet && met;
-    const std::string unit = ratio ? "x" : " MiB";
     const auto time = [](double seconds) { return Fixed(seconds * 1e3, 3) + " ms"; };
     out << "| " << figure.number << " | " << figure.what << " | "
         << (ratio ? time(Quantile(measuredTimes, 0.5)) : "") << " | "
         << (ratio ? time(Quantile(baselineTimes, 0.5)) : "") << " | "
         << (ratio || median < 0 ? "" : "+") << Fixed(median, 2) << unit << " | "
         << Fixed(Quantile(figures, 0.1), 2) << " - " << Fixed(Quantile(figures, 0.9), 2) << unit
-        << " | " << figures.size() << " | " << (ratio ? "≤ " : "≤ +") << Fixed(figure.goal, 2)
-        << unit << " | " << (met ? "yes" : "**no**") << " |\n";
+        << " | " << figures.size() << " | " << goal << " | "
+        << (context ? ""
+            : met   ? "yes"
+                    : "**no**")
+        << " |\n";
   }
   return allMet;
 }

@@ -1,7 +1,8 @@
 // The start-up figures, measured from outside on an X server: from the moment the process is
-// spawned to its window mapped with the event loop idle, for the real program and for the fair
-// baseline; and the peak memory of each, the program after a load and a full count, the
-// baseline after as long idle.
+// spawned to its window mapped with the event loop idle, for the real program and for its
+// baselines (the skeleton window, the same controls and menus with no command and no core; a
+// window with one label, for context); and the peak memory of each, the program after a load and
+// a full count, the baseline after as long idle.
 //
 // "Event loop idle" is told by the window itself: once it is mapped, the benchmark sends it
 // _NET_WM_PING twice, which Qt answers from its event loop, the second time after it has painted.
@@ -26,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>  // std::pair
 #include <vector>
 
 #include "base/loader.h"
@@ -48,8 +50,8 @@ constexpr auto kPatience = std::chrono::seconds(20);
 // centre inside it. The layout is fixed, drawn once for the window's captions.
 constexpr int kButton1X = 16 + 152 + 193 / 2;
 constexpr int kButton1Y = 56 + 8 + 17 / 2;
-constexpr int kButton8X = 16 + 168 + 153 / 2;
-constexpr int kButton8Y = 56 + 56 + 17 / 2;
+constexpr int kButton9X = 16 + 168 + 153 / 2;
+constexpr int kButton9Y = 56 + 80 + 17 / 2;
 
 class XServer {
  public:
@@ -253,7 +255,8 @@ class Child {
 };
 
 const char* ProgramOf(const std::string& which) {
-  return which == "maladies" ? MALADIES_PROGRAM : LABEL_WINDOW_PROGRAM;
+  if (which == "maladies") return MALADIES_PROGRAM;
+  return which == "skeleton_window" ? SKELETON_WINDOW_PROGRAM : LABEL_WINDOW_PROGRAM;
 }
 
 // The folder the program starts in: the counting base under the data file's name.
@@ -268,7 +271,8 @@ const std::filesystem::path& StartFolder() {
   return folder;
 }
 
-// What the program writes for the initialisation, then for a full count, as the core writes it.
+// What the program writes for the initialisation, then for « Nombre maladies », as the core
+// writes it.
 struct ConsoleBytes {
   std::size_t initialisation;
   std::size_t count;
@@ -284,7 +288,7 @@ const ConsoleBytes& ConsoleBytesOfLoadAndCount() {
     Initialise(*store, criteria, initialisation, StartFolder() / kDataFileName);
     initialisation.Flush();
     StringConsole counting;
-    CountMatches(CountKind::ActionLines, *store, criteria, scan, count, counting);
+    CountMatches(CountKind::Diseases, *store, criteria, scan, count, counting);
     counting.Flush();
     return ConsoleBytes{initialisation.text().size(), counting.text().size()};
   }();
@@ -328,7 +332,7 @@ std::optional<double> ProgramPeak(benchmark::State& state, Output output) {
     WaitForConsole(expected.initialisation);
     server.Settle(window);
     state.counters["program_loaded_MiB"] = child.PeakMiB();
-    server.Click(window, kButton8X, kButton8Y);
+    server.Click(window, kButton9X, kButton9Y);
     WaitForConsole(expected.initialisation + expected.count);
     server.Settle(window);
     peak = child.PeakMiB();
@@ -345,8 +349,10 @@ std::optional<double> ProgramPeak(benchmark::State& state, Output output) {
 }
 
 // Both programs in one round, so that the difference is taken pair by pair: the program is
-// started, initialised and made to count; the baseline is started and left idle as long.
-void BM_PeakMemory(benchmark::State& state) {
+// started, initialised and made to count; the baseline is started, given the same two clicks
+// (which run nothing there, but paint a pressed button as they do in the program), and left as
+// long.
+void BM_PeakMemory(benchmark::State& state, const std::string& baselineProgram) {
   XServer& server = TheXServer();
   for (auto _ : state) {
     const auto start = Clock::now();
@@ -354,10 +360,14 @@ void BM_PeakMemory(benchmark::State& state) {
     if (!program) break;
     const Clock::duration busy = Clock::now() - start;
     const auto baselineStart = Clock::now();
-    Child child(ProgramOf("label_window"), StartFolder());
+    Child child(ProgramOf(baselineProgram), StartFolder());
     const xcb_window_t window = server.WaitForWindowOf(child.process());
     server.Settle(window);
     state.counters["baseline_shown_MiB"] = child.PeakMiB();
+    for (const auto& [x, y] : {std::pair(kButton1X, kButton1Y), std::pair(kButton9X, kButton9Y)}) {
+      server.Click(window, x, y);
+      server.Settle(window);
+    }
     std::this_thread::sleep_until(baselineStart + busy);
     server.Settle(window);
     const double baseline = child.PeakMiB();
@@ -389,11 +399,20 @@ BENCHMARK_CAPTURE(BM_StartUp, maladies, std::string("maladies"))
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, skeleton_window, std::string("skeleton_window"))
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartUp, label_window, std::string("label_window"))
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeakMemory)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakMemory, skeleton_window, std::string("skeleton_window"))
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakMemory, label_window, std::string("label_window"))
+    ->UseManualTime()
+    ->Iterations(1);
 BENCHMARK(BM_PeakMemoryOnPipe)->UseManualTime()->Iterations(1);
 
 }  // namespace maladies::bench
