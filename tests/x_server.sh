@@ -3,11 +3,13 @@
 # a free display number itself (-displayfd), so tests that start at the same time never race for
 # one, as xvfb-run -a can. It listens on Linux's abstract socket alone, which clients try first:
 # a socket file in the shared /tmp/.X11-unix can be removed under a running server by any process
-# that cleans up there, and its clients could then no longer connect.
+# that cleans up there, and its clients could then no longer connect. It never resets: a server
+# resets when its last client leaves and refuses whoever connects at that moment, and a test's
+# tools (xdotool, the accessibility bus) come and go before the program connects.
 #   x_server.sh COMMAND [ARGUMENT...]
 set -eu
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix 3>"$work/display" \
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix -noreset 3>"$work/display" \
   2>"$work/xvfb.log" &
 xvfb=$!
 # The server ends before this script does: none outlives its test, still holding its display
