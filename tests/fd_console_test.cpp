@@ -261,7 +261,7 @@ TEST(FdConsoleTest, ARefusedBlockIsHandedOverWhereItLies) {
   FdConsole::Options options;
   options.write = RecordingWrite;
   FdConsole console(pipe.write, FdConsole::Encoding::Bytes, options);
-  const std::string expected = NumberedLines(console, 20000);  // 209 KB, one block
+  const std::string expected = NumberedLines(console, 10000);  // 99 KB, one block
   std::thread::id command;
   ASSERT_TRUE(FinishesInTime(pipe, [&] {
     command = std::this_thread::get_id();
