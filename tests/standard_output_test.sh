@@ -2,12 +2,12 @@
 # The built program, started as a user starts it, its standard output on a pipe, closed, on a
 # pipe whose reader goes, is slow or never reads, and on a file system that fills; driven with
 # xdotool inside the X server that x_server.sh gives it. Every wait is bounded.
-#   standard_output_test.sh MALADIES DATA_FILE COUNT_TRANSCRIPT CLOSE_WINDOW CASE
+#   standard_output_test.sh MALADIES DATA_FILE TRANSCRIPT CLOSE_WINDOW CASE
 # CASE: pipe, closed, reader_gone, terminate, never_read or full_disk.
 set -euo pipefail
 maladies=$1
 base=$2
-count_transcript=$3
+transcript=$3
 close_window=$4
 case=$5
 work=$(mktemp -d)
@@ -110,7 +110,7 @@ author_answers() {
 # What the core writes for Initialisation, then for each count after it.
 expected() {
   mkdir -p "$work/expected"
-  "$count_transcript" "$work/enr_mal_0.txt" "$work/expected" || fail "no transcript"
+  "$transcript" counts "$work/enr_mal_0.txt" "$work/expected" || fail "no transcript"
 }
 
 # A reader that takes about 2 MB a second, at most 64 KiB a read, into the file $1.

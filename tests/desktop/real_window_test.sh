@@ -2,7 +2,7 @@
 # The built program in the X server that x_server.sh gives it, driven from outside as a user
 # drives it: clicks at the controls' places on the screen, menu items, keys; its console read from
 # a file.
-#   x_server.sh real_window_test.sh MALADIES ROAD_TRANSCRIPT CLOSE_WINDOW SHIPPED_BASE LAUNCHER CASE
+#   x_server.sh real_window_test.sh MALADIES TRANSCRIPT CLOSE_WINDOW SHIPPED_BASE LAUNCHER CASE
 # road: the typical road on the shipped base, checked step by step against the core's own
 # console; base-LOCALE: --base reads a file outside the current folder whose name holds the byte
 # 0xE9, under that locale; missing-base: --base on a missing file is said at start and the window
@@ -10,7 +10,7 @@
 # window carries its icon and the class that the launcher LAUNCHER expects.
 set -eu
 maladies=$1
-road_transcript=$2
+transcript=$2
 close_window=$3
 shipped_base=$4
 launcher=$5
@@ -126,7 +126,7 @@ case $case in
 road)
   cp "$shipped_base" "$work/run/enr_mal_0.txt"
   mkdir "$work/expected"
-  "$road_transcript" "$shipped_base" "$work/expected"
+  "$transcript" road "$shipped_base" "$work/expected"
   start
   initialisation
   expect_console 1 "Initialisation"
@@ -159,7 +159,7 @@ base-*)
   name=$(printf 'lat\351.txt')
   cp "$shipped_base" "$work/other/$name"
   mkdir "$work/expected"
-  "$road_transcript" "$shipped_base" "$work/expected"
+  "$transcript" road "$shipped_base" "$work/expected"
   export LC_ALL="${case#base-}"
   start --base "../other/$name"
   initialisation
