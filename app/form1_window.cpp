@@ -8,7 +8,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QValidator>
 #include <QWindow>
+#include <algorithm>  // std::max
 
 #include "app/described_menu_items.h"
 
@@ -17,6 +20,25 @@ namespace maladies {
 namespace {
 
 constexpr int kFontPixels = 11;
+
+// A one-line field: a pasted text keeps its first line only. A copied name often brings its line
+// end, which would then match no record and split the console echo over two lines. The cursor
+// after an edit stands at the end of what was inserted, so only that part is cut.
+class OneLineValidator final : public QValidator {
+ public:
+  using QValidator::QValidator;
+
+  State validate(QString& input, int& position) const override {
+    static const QRegularExpression lineBreak("[\\r\\n\\x{2028}\\x{2029}]");
+    const qsizetype cut = input.indexOf(lineBreak);
+    if (cut < 0) return Acceptable;
+    input.remove(cut, std::max<qsizetype>(position - cut, 0));
+    // Whatever else is set, such as a text put in by the program, holds one line too.
+    input.remove(lineBreak);
+    position = static_cast<int>(cut);
+    return Acceptable;
+  }
+};
 
 QFont FormFont() {
   // Where "MS Sans Serif" is missing, Liberation Sans is close to its widths; Debian's default
@@ -100,6 +122,7 @@ QPlainTextEdit* addMemo(QWidget* parent, const char* name, const QRect& bounds, 
 QLineEdit* addEdit(QWidget* parent, const char* name, const QRect& bounds, const char* text,
                    const char* accessibleName, const char* description) {
   auto* edit = place(new QLineEdit(text, parent), name, bounds);
+  edit->setValidator(new OneLineValidator(edit));
   edit->setAccessibleName(accessibleName);
   edit->setAccessibleDescription(description);
   return edit;

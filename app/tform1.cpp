@@ -7,21 +7,17 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QStyleFactory>
-#include <QValidator>
-#include <algorithm>  // std::max
 #include <exception>
 #include <optional>
 #include <utility>  // std::pair
 
 #include "app/program_state.h"
 #include "app/text.h"
-#include "search/error_box.h"
 #include "base/windows1252.h"
 #include "search/console.h"
 #include "search/count.h"
 #include "search/criteria.h"
+#include "search/error_box.h"
 #include "search/initialise.h"
 #include "search/scan.h"
 
@@ -35,30 +31,10 @@ namespace {
 
 constexpr QPoint kPopupPoint(500, 320);
 
-// A one-line field: a pasted text keeps its first line only. A copied name often brings its line
-// end, which would then match no record and split the console echo over two lines. The cursor
-// after an edit stands at the end of what was inserted, so only that part is cut.
-class OneLineValidator final : public QValidator {
- public:
-  using QValidator::QValidator;
-
-  State validate(QString& input, int& position) const override {
-    static const QRegularExpression lineBreak("[\\r\\n\\x{2028}\\x{2029}]");
-    const qsizetype cut = input.indexOf(lineBreak);
-    if (cut < 0) return Acceptable;
-    input.remove(cut, std::max<qsizetype>(position - cut, 0));
-    // Whatever else is set, such as a text put in by the program, holds one line too.
-    input.remove(lineBreak);
-    position = static_cast<int>(cut);
-    return Acceptable;
-  }
-};
-
 }  // namespace
 
 TForm1::TForm1(ProgramState& state, Console& console, QWidget* parent)
     : Form1Window(parent), state_(state), console_(console) {
-  Donnee->setValidator(new OneLineValidator(Donnee));
   connectCommands();
 }
 

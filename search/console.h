@@ -54,7 +54,7 @@ class FixedLines {
 class Console {
  public:
   // Past this a command's output goes out before the command ends, keeping memory bounded.
-  static constexpr std::size_t kFlushThreshold = std::size_t{128} << 10;
+  static constexpr std::size_t kFlushThreshold = std::size_t{192} << 10;
 
   // Lines written with one look at the room left and one at the threshold. `most` bounds the
   // bytes they take, the padding of fixed lines included; Done ends the batch, and no other

@@ -77,7 +77,7 @@ TEST(ConsoleTest, EachWayOfWritingGivesItsLines) {
 }
 
 // Stated here, not taken from the console: a threshold that moved would move a test split at it.
-constexpr std::size_t kThreshold = 128 * 1024;
+constexpr std::size_t kThreshold = 192 * 1024;
 
 TEST(ConsoleTest, EveryNumberIsWrittenInDecimal) {
   // Around the four digits a record's number has, written as one word, and past them.
