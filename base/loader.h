@@ -18,7 +18,7 @@ inline constexpr std::size_t kLineReach = 200;  // characters of a line that are
 
 // Where the loader takes its bytes from, one block at a time, so that a file of any size is
 // read in bounded memory. ReadSome fills part of the buffer and returns how much; 0 means the
-// end. It throws IoError when the read fails.
+// end. It throws when the read fails (the file source: IoError), and the loader lets it through.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;

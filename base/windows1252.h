@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace maladies {
 
 // The code points of 0x80 to 0x9F, where Windows-1252 departs from Latin-1. Its five unassigned
@@ -27,6 +29,13 @@ constexpr char32_t CodePointOf(char byte) {
 constexpr bool IsUnassigned(char byte) {
   const auto value = static_cast<unsigned char>(byte);
   return value >= 0x80 && value < 0xA0 && CodePointOf(byte) == value;
+}
+
+// A byte that would be invisible in a box (a control character, DEL, or one that Windows-1252
+// leaves without a character): it is shown by its code, as '#129'.
+constexpr bool IsShownByItsCode(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  return value < 0x20 || value == 0x7F || IsUnassigned(byte);
 }
 
 // The byte that holds the character, if Windows-1252 has one for it.
@@ -52,33 +61,14 @@ struct Utf8Literal {
 template <std::size_t N>
 struct Windows1252Bytes {
   consteval explicit Windows1252Bytes(const Utf8Literal<N>& literal) {
-    const auto unit = [&](std::size_t at) -> char32_t {
-      return at < N - 1 ? static_cast<unsigned char>(literal.utf8[at]) : 0;
-    };
-    const auto continuation = [&](std::size_t at) -> char32_t {
-      if ((unit(at) & 0xC0) != 0x80) throw "a literal that is not UTF-8";
-      return unit(at) & 0x3F;
-    };
-    for (std::size_t i = 0; i < N - 1;) {
-      char32_t code = unit(i);
-      if (code >= 0xF0) {
-        throw "a character outside Windows-1252";
-      } else if (code >= 0xE0) {
-        code = ((code & 0x0F) << 12) | (continuation(i + 1) << 6) | continuation(i + 2);
-        if (code < 0x800) throw "a literal that is not UTF-8";
-        i += 3;
-      } else if (code >= 0xC0) {
-        code = ((code & 0x1F) << 6) | continuation(i + 1);
-        if (code < 0x80) throw "a literal that is not UTF-8";
-        i += 2;
-      } else if (code >= 0x80) {
-        throw "a literal that is not UTF-8";
-      } else {
-        ++i;
-      }
-      const std::optional<char> byte = ByteOf(code);
+    const std::string_view text(literal.utf8, N - 1);
+    for (std::size_t at = 0; at < text.size();) {
+      const std::optional<CodePoint> point = DecodeUtf8(text, at);
+      if (!point) throw "a literal that is not UTF-8";
+      const std::optional<char> byte = ByteOf(point->code);
       if (!byte) throw "a character outside Windows-1252";
       bytes[size++] = *byte;
+      at += point->size;
     }
   }
   char bytes[N]{};

@@ -81,13 +81,13 @@ bool WaitForRoom(int fd, int wakeFd, int milliseconds) {
 }
 
 std::string InLocaleEncoding(std::string_view windows1252) {
-  const char* const codeset = ::nl_langinfo(CODESET);
   std::string text;
-  if (std::strcmp(codeset, "UTF-8") == 0) {
+  if (LocaleSpeaksUtf8()) {
     AppendUtf8(text, windows1252);
     return text;
   }
-  const iconv_t convert = ::iconv_open((std::string(codeset) + "//TRANSLIT").c_str(), "CP1252");
+  const iconv_t convert =
+      ::iconv_open((std::string(::nl_langinfo(CODESET)) + "//TRANSLIT").c_str(), "CP1252");
   if (convert == reinterpret_cast<iconv_t>(-1)) return std::string(windows1252);
   std::string in(windows1252);
   char* from = in.data();
@@ -274,8 +274,10 @@ FdConsole::~FdConsole() { Finish(); }
 
 FdConsole::Encoding FdConsole::EncodingFor(int fd) {
   if (::isatty(fd) != 1) return Encoding::Bytes;
-  return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0 ? Encoding::Utf8 : Encoding::Bytes;
+  return LocaleSpeaksUtf8() ? Encoding::Utf8 : Encoding::Bytes;
 }
+
+bool LocaleSpeaksUtf8() { return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0; }
 
 void FdConsole::Emit(std::string_view bytes) {
   if (encoding_ == Encoding::Utf8) {

@@ -100,4 +100,7 @@ bool WriteAll(int fd, std::string_view bytes);
 // each of them that is closed; call it before anything else opens a file.
 void OpenMissingStandardDescriptors();
 
+// Whether the locale, as setlocale has set it, speaks UTF-8.
+bool LocaleSpeaksUtf8();
+
 }  // namespace maladies

@@ -87,6 +87,11 @@ const Lines& Entry(const std::array<Lines, N>& lines, std::int32_t code, std::si
                                                                : none];
 }
 
+template <typename Lines, std::size_t N>
+bool HasEntry(const std::array<Lines, N>& lines, std::int32_t code, std::size_t none = N - 1) {
+  return &Entry(lines, code, none) != &lines[none];
+}
+
 }  // namespace
 
 void PrintMatchReport(Console& console, const DiseaseRecord& record) {
@@ -100,6 +105,19 @@ void PrintMatchReport(Console& console, const DiseaseRecord& record) {
       .Line(record.name)
       .Lines(kAfterName)
       .Done();
+}
+
+bool PrintsSentence(std::size_t code, std::int32_t value) {
+  switch (code) {
+    case 0:
+      return HasEntry(kBodyPartLines, value, kNoEntryAtZero);
+    case 1:
+      return HasEntry(kLinkTypeLines, value);
+    case 2:
+      return HasEntry(kSystemLines, value, kNoEntryAtZero);
+    default:
+      return HasEntry(kDiagnosticLines, value);
+  }
 }
 
 }  // namespace maladies

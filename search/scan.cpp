@@ -79,9 +79,7 @@ constexpr std::string_view kNumberPrefix = "maladie numero : ";
 const char* DigitCodes(const DiseaseStore& store, StorePosition cursor) {
   const std::size_t start = CellIndex(cursor);
   const char* const codes = store.cells().data() + start;
-  const bool digits = start + 4 <= kStoreCells && IsCodeDigit(codes[0]) && IsCodeDigit(codes[1]) &&
-                      IsCodeDigit(codes[2]) && IsCodeDigit(codes[3]);
-  return digits ? codes : nullptr;
+  return CodesAreDigits({codes, kStoreCells - start}) ? codes : nullptr;
 }
 
 // Decodes a record whose codes are digits and tells whether it matches, writing its trace in
@@ -134,11 +132,6 @@ void SetEndOfData(DiseaseRecord& record) {
 }
 
 }  // namespace
-
-bool IsShownByItsCode(char byte) {
-  const auto value = static_cast<unsigned char>(byte);
-  return value < 0x20 || value == 0x7F || IsUnassigned(byte);
-}
 
 void ScanToNextMatch(const DiseaseStore& store, const SearchCriteria& criteria, ScanState& scan,
                      Console& console) {

@@ -3,6 +3,7 @@
 // it reports. The end of the data is reported like a match, as a fixed record.
 #pragma once
 
+#include <cstddef>  // std::size_t
 #include <cstdint>  // std::int32_t
 #include <string>
 #include <string_view>
@@ -18,12 +19,16 @@ inline constexpr std::int32_t kScanReach = 6301;       // records examined in on
 inline constexpr std::int32_t kContinueLimit = 20000;  // recordNumber from which suivante rests
 inline constexpr std::size_t kNameReach = 200;
 
+inline constexpr std::size_t kCodeCells = 4;  // body part, link type, system, diagnostic
+
 // A code cell that the scan reads as a digit.
 constexpr bool IsCodeDigit(char cell) { return cell >= '0' && cell <= '9'; }
 
-// A byte that would be invisible in the conversion box (a control character, DEL, or one that
-// Windows-1252 leaves without a character): the box shows it by its code, as '#129'.
-bool IsShownByItsCode(char byte);
+// Whether the cells hold a record's four codes, each a digit, as the scan reads them at once.
+constexpr bool CodesAreDigits(std::string_view cells) {
+  return cells.size() >= kCodeCells && IsCodeDigit(cells[0]) && IsCodeDigit(cells[1]) &&
+         IsCodeDigit(cells[2]) && IsCodeDigit(cells[3]);
+}
 
 // A decoded record; the name keeps its closing ";".
 struct DiseaseRecord {

@@ -6,10 +6,10 @@
 #include <cstdio>     // std::snprintf
 #include <optional>
 
+#include "base/utf8.h"
 #include "base/windows1252.h"
 #include "tools/files.h"
 #include "tools/summary.h"
-#include "tools/utf8.h"
 
 namespace maladies::check {
 namespace {

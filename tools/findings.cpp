@@ -20,7 +20,6 @@
 namespace maladies::check {
 namespace {
 
-constexpr std::size_t kDigits = 10;
 constexpr std::array<std::string_view, kCodeCells> kCodeNames = {"partie du corps", "type de lien",
                                                                  "système", "diagnostic"};
 constexpr auto kReach = static_cast<std::size_t>(kScanReach);
@@ -29,46 +28,12 @@ std::string Count(std::size_t count, std::string_view one, std::string_view many
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-// A name or a message of the core, as the user reads it, between French quotes.
-std::string Quoted(std::string_view windows1252) {
-  return "« " + FromWindows1252(windows1252) + " »";
-}
-
 std::string Hex(unsigned char byte) {
   constexpr std::string_view kHexDigits = "0123456789ABCDEF";
   return {'0', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
 }
 
 }  // namespace
-
-// For each code, the digits for which the report prints a sentence, one bit each: asked of the
-// report itself, by a record whose other codes print none, as those of the end of the data.
-const Checker::Sentences& Checker::SentencesOfTheReport() {
-  static const Sentences sentences = [] {
-    StringConsole console;  // one for the 41 reports, cleared between them
-    auto report = [&console](const DiseaseRecord& record) {
-      console.Clear();
-      PrintMatchReport(console, record);
-      console.Flush();
-      return console.text().size();
-    };
-    const DiseaseRecord none{kEndOfDataBodyPart, kEndOfDataLinkType, kEndOfDataSystem,
-                             kEndOfDataDiagnostic, ";"};
-    const std::size_t plain = report(none);
-    Sentences table{};
-    for (std::size_t code = 0; code < kCodeCells; ++code) {
-      for (std::size_t digit = 0; digit < kDigits; ++digit) {
-        DiseaseRecord with = none;
-        std::int32_t* const codes[] = {&with.bodyPart, &with.linkType, &with.system,
-                                       &with.diagnostic};
-        *codes[code] = static_cast<std::int32_t>(digit);
-        if (report(with) != plain) table[code] |= static_cast<std::uint16_t>(1u << digit);
-      }
-    }
-    return table;
-  }();
-  return sentences;
-}
 
 namespace {
 
@@ -83,17 +48,6 @@ bool HasHighByte(std::string_view text) {
   }
   for (; at < text.size(); ++at) bits |= static_cast<unsigned char>(text[at]);
   return (bits & 0x8080808080808080) != 0;
-}
-
-bool CodesAreDigits(const char* codes) {
-  for (std::size_t code = 0; code < kCodeCells; ++code) {
-    if (!IsCodeDigit(codes[code])) return false;
-  }
-  return true;
-}
-
-bool StartsWithCodes(std::string_view text) {
-  return text.size() >= kCodeCells && CodesAreDigits(text.data());
 }
 
 }  // namespace
@@ -167,9 +121,6 @@ bool Checker::ReadAsItsRecords(const std::filesystem::path& file) {
   cells_ = last == nullptr ? 0 : static_cast<std::size_t>(last - cells) + 1;
   if (bytes < cells_ || (bytes - cells_) % 2 != 0) return false;
   records_ = static_cast<std::size_t>((bytes - cells_) / 2);
-  lines_ = records_;
-  carriageReturns_ = records_ > 0;
-  if (records_ > kReach) pastTheReach_ = kReach + 1;
   if (!plain->recordBytes) return true;
   const std::string_view records(cells, cells_);
   std::size_t record = 0;
@@ -228,7 +179,6 @@ void Checker::CountRecord(std::size_t line, std::size_t cells) {
     offset_ = line - record;
     shifts_.push_back({record, offset_});
   }
-  if (record == kReach) pastTheReach_ = line;
 }
 
 std::size_t Checker::LineOf(std::size_t record) const {
@@ -269,7 +219,7 @@ void Checker::RefusedLine(const FileLine& line) {
   } else if (line.length >= kLineReach) {
     what = "aucun « ; » dans les " + std::to_string(kLineReach) + " premiers caractères";
     // A line that starts like a record has a name that runs past them.
-    if (StartsWithCodes(line.head)) what += " : le nom est trop long";
+    if (CodesAreDigits(line.head)) what += " : le nom est trop long";
   } else {
     what = "aucun « ; » sur la ligne";
   }
@@ -326,7 +276,7 @@ void Checker::RecordsHiddenByEndMarks() {
 void Checker::RecordsPastTheReach() {
   if (records_ <= kReach) return;
   const std::size_t unseen = records_ - kReach;
-  Add(pastTheReach_,
+  Add(LineOf(kReach),
       "enregistrement " + std::to_string(kReach + 1) + " : une recherche n'examine que les " +
           std::to_string(kReach) + " premiers ; " +
           (unseen == 1   ? std::string("celui-ci n'est jamais atteint")
@@ -368,7 +318,6 @@ void Checker::NoRecord() {
 void Checker::ScanRecords() {
   const char* const cells = store_->cells().data();
   NameRuns runs(cells, std::min(records_, kReach));
-  const Sentences& sentences = SentencesOfTheReport();
   std::size_t first = 0;
   for (std::size_t record = 0; record < kReach && first < kStoreCells && cells[first] != EndMark;
        ++record) {
@@ -377,11 +326,11 @@ void Checker::ScanRecords() {
         static_cast<const char*>(std::memchr(cells + first, ';', kStoreCells - first));
     if (end == nullptr) break;
     const std::string_view text(cells + first, static_cast<std::size_t>(end - cells) + 1 - first);
-    if (first + kCodeCells <= kStoreCells && CodesAreDigits(cells + first)) {
+    if (CodesAreDigits({cells + first, kStoreCells - first})) {
       Codes codes{};
       for (std::size_t code = 0; code < kCodeCells; ++code) codes.values[code] = text[code] - '0';
       BodyPartZero(record, codes);
-      DigitsWithoutSentence(record, codes, sentences);
+      DigitsWithoutSentence(record, codes);
       CountDisease(codes, text.substr(kCodeCells));
     } else {
       NotADigit(record, first);
@@ -391,7 +340,6 @@ void Checker::ScanRecords() {
     if (text.size() > kCodeCells) NameComesBack(record, text.substr(kCodeCells), runs);
     first += text.size();
   }
-  diseasesDone_ = true;
 }
 
 void Checker::NotADigit(std::size_t record, std::size_t firstCell) {
@@ -410,7 +358,7 @@ void Checker::NotADigit(std::size_t record, std::size_t firstCell) {
                             " n'est pas un chiffre : toute recherche qui atteint cette ligne "
                             "s'arrête sur " +
                             Quoted(WithFullStop(error.what())));
-    if (!diseasesDone_) diseasesFailure_ = error.what();
+    if (!diseasesDone_) diseasesFailure_ = WithFullStop(error.what());
     diseasesDone_ = true;
   }
 }
@@ -422,16 +370,10 @@ void Checker::BodyPartZero(std::size_t record, const Codes& codes) {
       "cette ligne comme à la fin des données");
 }
 
-void Checker::DigitsWithoutSentence(std::size_t record, const Codes& codes,
-                                    const Sentences& sentences) {
-  unsigned missing = 0;
-  for (std::size_t code = 0; code < kCodeCells; ++code) {
-    missing |= ((~sentences[code] >> codes.values[code]) & 1u) << code;
-  }
+void Checker::DigitsWithoutSentence(std::size_t record, const Codes& codes) {
   // A body part 0 has its own finding.
-  if (codes.bodyPart() == 0) missing &= ~1u;
-  for (std::size_t code = 0; missing != 0; ++code, missing >>= 1) {
-    if ((missing & 1u) == 0) continue;
+  for (std::size_t code = codes.bodyPart() == 0 ? 1 : 0; code < kCodeCells; ++code) {
+    if (PrintsSentence(code, codes.values[code])) continue;
     Add(LineOf(record), "le chiffre " + std::to_string(codes.values[code]) + " (" +
                             std::string(kCodeNames[code]) + ", caractère " +
                             std::to_string(code + 1) + ") n'a pas de phrase dans le rapport");

@@ -22,8 +22,6 @@
 
 namespace maladies::check {
 
-inline constexpr std::size_t kCodeCells = 4;  // body part, link type, system, diagnostic
-
 struct Finding {
   std::size_t line;     // as the window counts them, from 1; 0 for the file as a whole
   std::string message;  // UTF-8
@@ -83,9 +81,7 @@ class Checker final : private LineObserver {
   struct Codes;
   void NotADigit(std::size_t record, std::size_t firstCell);
   void BodyPartZero(std::size_t record, const Codes& codes);
-  using Sentences = std::array<std::uint16_t, kCodeCells>;
-  static const Sentences& SentencesOfTheReport();
-  void DigitsWithoutSentence(std::size_t record, const Codes& codes, const Sentences& sentences);
+  void DigitsWithoutSentence(std::size_t record, const Codes& codes);
   void CountDisease(const Codes& codes, std::string_view name);
   class NameRuns;
   void NameComesBack(std::size_t record, std::string_view name, NameRuns& runs);
@@ -110,15 +106,14 @@ class Checker final : private LineObserver {
   bool lineFeedAfter_ = false;    // its finding is made
   std::size_t textAfter_ = 0;     // lines with text after their ";"
   std::size_t firstTextAfter_ = 0;
-  std::vector<std::size_t> endMarks_;  // the records that start with 0xA7
-  std::size_t pastTheReach_ = 0;       // the line of the first record past the scan's reach
+  std::vector<std::size_t> endMarks_;           // the records that start with 0xA7
   std::optional<std::uint64_t> endOfFileByte_;  // where 0x1A stopped the reading
   std::size_t endOfFileLine_ = 0;
 
   std::int32_t diseases_ = 0;
-  std::optional<std::string> diseasesFailure_;
-  std::string_view lastDisease_;  // the name of the last disease counted
-  bool diseasesDone_ = false;     // the count has reached its end
+  std::optional<std::string> diseasesFailure_;  // as the error box shows it
+  std::string_view lastDisease_;                // the name of the last disease counted
+  bool diseasesDone_ = false;                   // the count has reached its end
 };
 
 }  // namespace maladies::check

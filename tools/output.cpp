@@ -1,18 +1,16 @@
 #include "tools/output.h"
 
-#include <langinfo.h>  // nl_langinfo
-#include <unistd.h>    // STDERR_FILENO
+#include <unistd.h>  // STDERR_FILENO
 
 #include <array>
 #include <cerrno>
 #include <clocale>  // std::setlocale
-#include <cstring>  // std::strerror, std::strcmp
+#include <cstring>  // std::strerror
 #include <optional>
 
+#include "base/utf8.h"
 #include "base/windows1252.h"
-#include "search/fd_console.h"  // WriteAll
-#include "search/scan.h"        // IsShownByItsCode
-#include "tools/utf8.h"
+#include "search/fd_console.h"  // WriteAll, LocaleSpeaksUtf8
 
 namespace maladies::check {
 namespace {
@@ -41,7 +39,7 @@ constexpr std::array<std::string_view, 128> kAsciiOfHighBytes = {
 
 Encoding LocaleEncoding() {
   std::setlocale(LC_CTYPE, "");
-  return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0 ? Encoding::Utf8 : Encoding::Ascii;
+  return LocaleSpeaksUtf8() ? Encoding::Utf8 : Encoding::Ascii;
 }
 
 void AppendFromWindows1252(std::string& utf8, std::string_view windows1252) {
@@ -53,6 +51,10 @@ void AppendFromWindows1252(std::string& utf8, std::string_view windows1252) {
       AppendUtf8(utf8, {&byte, 1});
     }
   }
+}
+
+std::string Quoted(std::string_view windows1252) {
+  return "« " + FromWindows1252(windows1252) + " »";
 }
 
 std::string FromWindows1252(std::string_view windows1252) {

@@ -33,6 +33,8 @@ std::string_view SystemMessage(int error);
 // a base reaches the terminal.
 void AppendFromWindows1252(std::string& utf8, std::string_view windows1252);
 std::string FromWindows1252(std::string_view windows1252);
+// A name or a message of the core, as the user reads it, between French quotes.
+std::string Quoted(std::string_view windows1252);
 
 // Appends UTF-8 text in the encoding: unchanged for UTF-8; for ASCII, letters lose their accents,
 // quotes and dashes become their ASCII forms, anything else becomes "?".

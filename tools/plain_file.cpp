@@ -79,34 +79,21 @@ class PlainShape {
   bool empty_ = true;
 };
 
-// The file as the loader reads it, its bytes looked at on their way. Any failure is an IoError
-// without a message: the window's own reading, which is tried next, tells what went wrong as the
-// window tells it.
+// The file as the loader reads it, its bytes looked at on their way. A failure is a FileError,
+// which the loader lets through: the window's own reading, which is tried next, tells what went
+// wrong as the window tells it.
 class WatchedFile final : public ByteSource {
  public:
-  explicit WatchedFile(const std::filesystem::path& path) try : file_(path) {
-  } catch (const FileError&) {
-    throw IoError("");
-  }
+  explicit WatchedFile(const std::filesystem::path& path) : file_(path) {}
 
   std::size_t ReadSome(std::span<char> buffer) override {
-    try {
-      const std::size_t count = file_.Read(buffer);
-      shape_.Take(buffer.data(), count);
-      bytes_ += count;
-      return count;
-    } catch (const FileError&) {
-      throw IoError("");
-    }
+    const std::size_t count = file_.Read(buffer);
+    shape_.Take(buffer.data(), count);
+    bytes_ += count;
+    return count;
   }
 
-  void Close() {
-    try {
-      file_.Close();
-    } catch (const FileError&) {
-      throw IoError("");
-    }
-  }
+  void Close() { file_.Close(); }
 
   const PlainShape& shape() const { return shape_; }
   std::uint64_t bytes() const { return bytes_; }
@@ -126,7 +113,7 @@ std::optional<PlainFile> LoadPlainFile(DiseaseStore& store, const std::filesyste
     source.Close();
     if (!source.shape().plain()) return std::nullopt;
     return PlainFile{source.bytes(), source.shape().recordBytes()};
-  } catch (const IoError&) {
+  } catch (const FileError&) {
     return std::nullopt;
   } catch (const DataError&) {
     return std::nullopt;

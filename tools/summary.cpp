@@ -16,8 +16,7 @@ constexpr std::string_view kInitialisation = "Initialisation du programme (une f
 
 std::string Diseases(const Checker& checker) {
   if (!checker.diseasesFailure()) return std::to_string(checker.diseases());
-  return "« Nombre maladies » s'arrête sur « " +
-         FromWindows1252(WithFullStop(*checker.diseasesFailure())) + " »";
+  return "« Nombre maladies » s'arrête sur " + Quoted(*checker.diseasesFailure());
 }
 
 void WriteCheck(Output& output, std::string_view fileName, const Checker& checker) {

@@ -1,12 +1,12 @@
-// UTF-8 read strictly: the tool's own texts on their way to an ASCII locale, and a base that an
-// editor saved in UTF-8.
+// UTF-8 read strictly: the source's texts on their way to Windows-1252, the checker's own texts
+// on their way to an ASCII locale, and a base that an editor saved in UTF-8.
 #pragma once
 
 #include <cstddef>  // std::size_t
 #include <optional>
 #include <string_view>
 
-namespace maladies::check {
+namespace maladies {
 
 struct CodePoint {
   char32_t code;
@@ -36,4 +36,4 @@ constexpr std::optional<CodePoint> DecodeUtf8(std::string_view text, std::size_t
   return CodePoint{code, size};
 }
 
-}  // namespace maladies::check
+}  // namespace maladies
