@@ -32,6 +32,8 @@ namespace {
 
 using testing_support::CheckerRun;
 using testing_support::Outcome;
+using testing_support::ParamName;
+using testing_support::PrintTo;
 using testing_support::Repeated;
 using testing_support::RunChecker;
 
@@ -64,7 +66,7 @@ constexpr std::string_view kLineRefused =
     "Ligne 2 sans ';' dans ses 200 premiers caractères"_cp1252;
 
 struct Trap {
-  const char* name;
+  const char* what;
   std::string file;
   std::string findings;  // each line after "enr_mal_0.txt:"
   std::string summary;   // when the window loads the file
@@ -73,8 +75,6 @@ struct Trap {
 };
 
 // Named in the test's output by its case, not by its bytes.
-void PrintTo(const Trap& value, std::ostream* out) { *out << value.name; }
-
 const std::string kAit = "ACCIDENT ISCHEMIQUE TRANSITOIRE - AIT;\r\n";
 const std::string kLineFeedsOnly =
     "1: le fichier n'a que des sauts de ligne (LF), que la fenêtre ne prend pas pour des fins de "
@@ -196,8 +196,6 @@ const Trap kTraps[] = {
      Summary(0, 0, 0)},
 };
 
-std::string TrapName(const testing::TestParamInfo<Trap>& info) { return info.param.name; }
-
 class CheckTest : public testing_support::DataFileTest {};
 
 class TrapTest : public CheckTest, public testing::WithParamInterface<Trap> {
@@ -232,7 +230,7 @@ TEST_P(TrapTest, GivesExactlyItsFindingsThenTheSummary) {
   ExpectTheTrap();
 }
 
-INSTANTIATE_TEST_SUITE_P(Traps, TrapTest, testing::ValuesIn(kTraps), TrapName);
+INSTANTIATE_TEST_SUITE_P(Traps, TrapTest, testing::ValuesIn(kTraps), ParamName());
 
 // A file that is nothing but records with CR LF is read in one pass, any other line by line: an
 // empty line at the end sends a trap through the other reading, which must find the same.
@@ -255,7 +253,7 @@ std::vector<Trap> TrapsEndingWithCrLf() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Traps, TrapWithAnEmptyLastLineTest,
-                         testing::ValuesIn(TrapsEndingWithCrLf()), TrapName);
+                         testing::ValuesIn(TrapsEndingWithCrLf()), ParamName());
 
 TEST_F(CheckTest, TheShippedBaseChecksClean) {
   const Outcome run = RunChecker(directory_, {SHIPPED_BASE});
@@ -281,15 +279,13 @@ TEST_F(CheckTest, TheReadmeShowsTheRunOnTheShippedBase) {
 }
 
 struct Unreadable {
-  const char* name;
+  const char* what;
   void (*make)(const std::filesystem::path& file);
   std::string err;  // after "maladies-check: enr_mal_0.txt: "
   std::string box;  // what the window's box says
 };
 
 // Named in the test's output by its case, not by its bytes.
-void PrintTo(const Unreadable& value, std::ostream* out) { *out << value.name; }
-
 const Unreadable kUnreadable[] = {
     {"Missing", [](const std::filesystem::path&) {}, "Fichier introuvable.\n",
      "Fichier introuvable."},
@@ -309,24 +305,19 @@ TEST_P(UnreadableTest, SaysWhatItIsAndWhatTheWindowsBoxSays) {
   EXPECT_EQ(run.status, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UnreadableTest, testing::ValuesIn(kUnreadable),
-                         [](const testing::TestParamInfo<Unreadable>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableTest, testing::ValuesIn(kUnreadable), ParamName());
 
 constexpr std::string_view kUsage =
     "Utilisation : maladies-check [--corriger SORTIE] [FICHIER]\n"
     "Essayez « maladies-check --help » pour en savoir plus.\n";
 
 struct UsageError {
-  const char* name;
+  const char* what;
   std::vector<std::string> arguments;
   std::string problem;  // the first line, after "maladies-check: "
 };
 
 // Named in the test's output by its case, not by its bytes.
-void PrintTo(const UsageError& value, std::ostream* out) { *out << value.name; }
-
 const UsageError kUsageErrors[] = {
     {"UnknownOption", {"-x"}, "option inconnue : -x"},
     {"TwoFiles", {"a", "b"}, "un seul fichier à la fois"},
@@ -345,9 +336,7 @@ TEST_P(UsageErrorTest, NamesTheProblemThenTheUsage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, UsageErrorTest, testing::ValuesIn(kUsageErrors),
-                         [](const testing::TestParamInfo<UsageError>& info) {
-                           return std::string(info.param.name);
-                         });
+                         ParamName());
 
 TEST_F(CheckTest, HelpAndVersion) {
   Outcome run = RunChecker(directory_, {"--version"});
@@ -374,15 +363,13 @@ TEST_F(CheckTest, AFileWhoseNameStartsWithADashComesAfterTwoDashes) {
 // or ASCII in any other locale. The base's bytes are turned into text through the table, and a
 // byte the conversion box shows by its code is shown so, never sent to the terminal as it is.
 struct Encoded {
-  const char* name;
+  const char* what;
   const char* locale;
   enum class To { Pipe, File, Terminal } to;
   std::string out;
 };
 
 // Named in the test's output by its case, not by its bytes.
-void PrintTo(const Encoded& value, std::ostream* out) { *out << value.name; }
-
 const std::string kUtf8Out =
     "enr_mal_0.txt:3: « GRIÉPE#27 » revient après une autre maladie (déjà à la ligne 1) : « Nombre "
     "maladies » le compte deux fois\n" +
@@ -451,10 +438,7 @@ TEST_P(EncodingTest, WritesTheLocalesEncoding) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, EncodingTest, testing::ValuesIn(kEncodings),
-                         [](const testing::TestParamInfo<Encoded>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Outputs, EncodingTest, testing::ValuesIn(kEncodings), ParamName());
 
 // A file name is the user's own bytes, in the locale's encoding already: written as typed.
 TEST_F(CheckTest, AFileNameIsWrittenAsTheUserTypedIt) {

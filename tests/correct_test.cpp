@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>  // setrlimit
-#include <sys/stat.h>
 
 #include <algorithm>  // std::sort
 #include <cerrno>
@@ -27,6 +26,8 @@ namespace {
 
 using testing_support::CheckerRun;
 using testing_support::Outcome;
+using testing_support::ParamName;
+using testing_support::PrintTo;
 using testing_support::RunChecker;
 
 class CorrectTest : public testing_support::DataFileTest {
@@ -47,7 +48,7 @@ class CorrectTest : public testing_support::DataFileTest {
 };
 
 struct Correction {
-  const char* name;
+  const char* what;
   std::string input;
   std::string output;   // the bytes written
   std::string said;     // the lines before the check of the copy
@@ -55,8 +56,6 @@ struct Correction {
 };
 
 // Named in the test's output by its case, not by its bytes.
-void PrintTo(const Correction& value, std::ostream* out) { *out << value.name; }
-
 const Correction kCorrections[] = {
     {"LineFeedsAlone", "1010GRIPPE;\n2121Angine;\n", "1010GRIPPE;\r\n2121Angine;\r\n",
      "Lu : enr_mal_0.txt, en ASCII : rien à convertir\nFins de ligne : 2 mises en CR LF\n",
@@ -113,10 +112,7 @@ TEST_P(CorrectionTest, WritesWhatTheWindowReadsThenChecksIt) {
   EXPECT_EQ(cells[correction.records.size()], EndMark);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CorrectionTest, testing::ValuesIn(kCorrections),
-                         [](const testing::TestParamInfo<Correction>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, CorrectionTest, testing::ValuesIn(kCorrections), ParamName());
 
 TEST_F(CorrectTest, ACharacterOutsideWindows1252IsAFindingAndNothingIsWritten) {
   Write("1010GRIPPE ✓;\n2121\u200BANGINE;\n");
@@ -142,7 +138,7 @@ TEST_F(CorrectTest, InPlaceReplacesTheFileAndKeepsItsPermissions) {
 
 // Whatever fails, the original is left as it was, and no half-written copy is left beside it.
 struct FailedWrite {
-  const char* name;
+  const char* what;
   std::string output;
   void (*inChild)();
   std::string err;  // after "maladies-check: "
@@ -150,8 +146,6 @@ struct FailedWrite {
 };
 
 // Named in the test's output by its case, not by its bytes.
-void PrintTo(const FailedWrite& value, std::ostream* out) { *out << value.name; }
-
 const FailedWrite kFailedWrites[] = {
     {"FileSizeLimit", "enr_mal_0.txt",
      [] {
@@ -187,10 +181,7 @@ TEST_P(FailedWriteTest, LeavesTheOriginalAsItWas) {
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, FailedWriteTest, testing::ValuesIn(kFailedWrites),
-                         [](const testing::TestParamInfo<FailedWrite>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Failures, FailedWriteTest, testing::ValuesIn(kFailedWrites), ParamName());
 
 TEST_F(CorrectTest, AnInputThatCannotBeReadIsNamedWithTheSystemsWord) {
   const Outcome run = RunChecker(directory_, {"--corriger", "sortie.txt"});

@@ -20,7 +20,6 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>  // std::mkstemp, mkdtemp
-#include <filesystem>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -28,10 +27,14 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures.h"
+
 namespace maladies {
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::ParamName;
+using testing_support::PrintTo;
 
 // Generous for a loaded machine, short enough that a console that blocks fails at once.
 constexpr auto kBound = 10s;
@@ -298,11 +301,9 @@ struct Ends {
 };
 
 struct ReaderKind {
-  const char* name;
+  const char* what;
   Ends (*make)();
 };
-
-void PrintTo(const ReaderKind& kind, std::ostream* out) { *out << kind.name; }
 
 const ReaderKind kReaderKinds[] = {
     {"Pipe",
@@ -348,8 +349,7 @@ TEST_P(FdConsoleReaderTest, AReaderThatDoesNotReadNeverBlocksTheCommand) {
   ::close(ends.reader);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FdConsoleReaderTest, testing::ValuesIn(kReaderKinds),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, FdConsoleReaderTest, testing::ValuesIn(kReaderKinds), ParamName());
 
 TEST(FdConsoleTest, AWriterThatBlocksOnAFileLeavesTheCommandsAnswering) {
   std::signal(SIGPIPE, SIG_IGN);
@@ -535,12 +535,10 @@ TEST(FdConsoleTest, InterruptedAndPartialWritesLoseNothing) {
 
 // A failed write holds the bytes back and says so once, with what failed.
 struct Failure {
-  const char* name;
+  const char* what;
   int error;
   const char* said;  // before " ; la suite attend la prochaine commande"
 };
-
-void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.name; }
 
 class FdConsoleFailureTest : public testing::TestWithParam<Failure> {
  protected:
@@ -579,7 +577,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FdConsoleFailureTest,
                                          Failure{"FileTooLarge", EFBIG, "fichier trop grand"},
                                          Failure{"InputOutput", EIO, "erreur d'entrée-sortie"},
                                          Failure{"Other", EBADF, "erreur d'écriture n° 9"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ParamName());
 
 TEST(FdConsoleTest, ADiskThatStaysFullIsTriedOnceAtTheEndAndWhatItRefusedIsCounted) {
   TemporaryFile file;
