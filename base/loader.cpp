@@ -11,11 +11,11 @@
 #include <immintrin.h>  // the wide path's 64-byte compares and compress
 #endif
 
-#include <algorithm>  // std::min, std::fill_n
+#include <algorithm>  // std::min, std::max, std::fill_n
 #include <array>
 #include <bit>  // std::countr_zero, std::countl_zero, std::popcount
 #include <cerrno>
-#include <cstdint>  // std::uint64_t
+#include <cstdint>  // std::uint16_t, std::uint64_t
 #include <cstring>  // std::memchr, std::memcpy
 #include <optional>
 #include <string>
@@ -37,6 +37,7 @@ constexpr std::size_t kCopyWidth = 64;
 // The most the portable path writes from where a record starts: a record in reach, 200 cells,
 // in moves of kCopyWidth. No fast path writes further past the records.
 constexpr std::size_t kLargestCopy = (kLineReach + kCopyWidth - 1) / kCopyWidth * kCopyWidth;
+static_assert(kStoreCells >= kLargestCopy);
 
 // The bytes a fast path looks at in one step, a bit for each in a mask.
 using Word = std::uint64_t;
@@ -84,9 +85,8 @@ struct Resumed {
 struct FastPathInput {
   const char* data;
   std::size_t at;
-  std::size_t size;  // of the block, which is followed by kCopyWidth bytes that may be read
-  char* image;
-  std::size_t room;    // cells of the image; 0 when every line must go through the general path
+  std::size_t size;    // of the block, which is followed by kCopyWidth bytes that may be read
+  char* image;         // of kStoreCells cells
   const Word* events;  // the portable path's marks of the block
 };
 
@@ -158,8 +158,7 @@ void CopyFixedWidth(char* to, const char* from) {
 // marks.
 Resumed TakeCommonLinesPortable(const FastPathInput& in, Counts counts) {
   std::size_t at = in.at;
-  if (in.room < kLargestCopy) return {at, counts};
-  const std::size_t last = in.room - kLargestCopy;
+  constexpr std::size_t last = kStoreCells - kLargestCopy;
   const char* const data = in.data;
   char* const image = in.image;
   const Word* const events = in.events;
@@ -207,7 +206,7 @@ Resumed TakeCommonLinesPortable(const FastPathInput& in, Counts counts) {
   const char* const data = in.data;
   char* const image = in.image;
   const std::size_t size = in.size;
-  const std::size_t room = in.room;
+  constexpr std::size_t room = kStoreCells;
   const __m512i semicolon = _mm512_set1_epi8(';');
   const __m512i carriageReturn = _mm512_set1_epi8(kCarriageReturn);
   const __m512i lineFeed = _mm512_set1_epi8(kLineFeed);
@@ -269,23 +268,19 @@ class RecordReader {
   RecordReader(DiseaseStore::Cells& image, LineObserver* observer, LinePath path)
       : image_(image),
         observer_(observer),
-        takeCommonLines_(FastPath(path)),
-        marks_(takeCommonLines_ == TakeCommonLinesPortable && observer == nullptr) {}
+        // The observer is told of every line, which only the general path does.
+        takeCommonLines_(observer == nullptr ? FastPath(path) : nullptr) {}
 
   // Takes the next block, which must be followed by kCopyWidth bytes that may be read; false
   // once the end-of-file byte has been met.
   bool Take(std::string_view block) {
     std::size_t at = SkipCarriedLineFeed(block);
-    if (marks_) MarkEvents(block.data(), block.size(), events_);
+    if (takeCommonLines_ == TakeCommonLinesPortable) {
+      MarkEvents(block.data(), block.size(), events_);
+    }
     while (at < block.size()) {
-      if (length_ == 0) {
-        // The observer is told of every line, which only the general path does.
-        const FastPathInput in{block.data(),
-                               at,
-                               block.size(),
-                               image_.data(),
-                               observer_ == nullptr ? image_.size() : 0,
-                               events_.data()};
+      if (length_ == 0 && takeCommonLines_ != nullptr) {
+        const FastPathInput in{block.data(), at, block.size(), image_.data(), events_.data()};
         const Resumed resumed = takeCommonLines_(in, counts_);
         at = resumed.at;
         counts_ = resumed.counts;
@@ -428,8 +423,7 @@ class RecordReader {
 
   DiseaseStore::Cells& image_;
   LineObserver* const observer_;
-  const FastPathFunction takeCommonLines_;
-  const bool marks_;  // whether the fast path reads the events of the block
+  const FastPathFunction takeCommonLines_;  // none with an observer
   Counts counts_;
   std::array<char, kLineReach> carry_{};
   std::size_t carried_ = 0;  // of the current line's first characters, kept in carry_
