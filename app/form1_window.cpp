@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QRegularExpression>
 #include <QValidator>
 #include <QWindow>
@@ -19,6 +20,8 @@ namespace maladies {
 
 namespace {
 
+// The outer bounds of the window, frame included, on the screen.
+constexpr QRect kFormBounds(205, 121, 544, 371);
 constexpr int kFontPixels = 11;
 
 // A one-line field: a pasted text keeps its first line only. A copied name often brings its line
@@ -70,8 +73,8 @@ class CommandButton final : public QPushButton {
   }
 };
 
-// Each control is made once, typed, with its objectName, its bounds inside its parent, its
-// caption and what a screen reader says of it beyond what it shows.
+// Each control is made once, typed, with its objectName and its bounds inside its parent; the
+// helpers below give it its caption and what a screen reader says of it beyond what it shows.
 template <typename Control>
 Control* place(Control* control, const char* name, const QRect& bounds) {
   control->setObjectName(name);

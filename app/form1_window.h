@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QMargins>
-#include <QRect>
 #include <QWidget>
 
 class QAction;
@@ -17,9 +16,6 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace maladies {
-
-// The outer bounds of the window, frame included, on the screen.
-inline constexpr QRect kFormBounds(205, 121, 544, 371);
 
 class Form1Window : public QWidget {
  public:

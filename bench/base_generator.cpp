@@ -89,15 +89,4 @@ class Generator {
 
 std::string MakeDiseaseBase(const BaseShape& shape) { return Generator(shape).Make(); }
 
-std::size_t CellsOf(const std::string& base) {
-  std::size_t cells = 0;
-  for (std::size_t start = 0; start < base.size();) {
-    const std::size_t end = base.find('\r', start);
-    const std::size_t semicolon = base.find(';', start);
-    cells += semicolon + 1 - start;
-    start = end == std::string::npos ? base.size() : end + 2;
-  }
-  return cells;
-}
-
 }  // namespace maladies::bench

@@ -33,7 +33,4 @@ inline BaseShape EvenRecords(std::size_t records, std::size_t cells) {
 // over all of them.
 std::string MakeDiseaseBase(const BaseShape& shape);
 
-// The cells a base takes in the store: each line up to and including its ";".
-std::size_t CellsOf(const std::string& base);
-
 }  // namespace maladies::bench

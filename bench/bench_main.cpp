@@ -25,36 +25,33 @@ struct Figure {
   const char* measured;  // benchmark names
   const char* baseline;  // empty: the measured benchmark's difference_MiB counter
   double goal;           // 0: a line for context, with no goal
-  const char* unit;      // "x" for a ratio, "MiB" for a difference
 };
 
 constexpr Figure kFigures[] = {
-    {"1", "count to a file on /dev/shm / one write(2)", "BM_CountToFile", "BM_WriteOnce", 1.3, "x"},
-    {"2", "count, output discarded / memcpy", "BM_CountDiscarded", "BM_Memcpy", 3.0, "x"},
-    {"2", "count into StringConsole / memcpy", "BM_CountToString", "BM_Memcpy", 4.0, "x"},
+    {"1", "count to a file on /dev/shm / one write(2)", "BM_CountToFile", "BM_WriteOnce", 1.3},
+    {"2", "count, output discarded / memcpy", "BM_CountDiscarded", "BM_Memcpy", 3.0},
+    {"2", "count into StringConsole / memcpy", "BM_CountToString", "BM_Memcpy", 4.0},
     {"3", "load, full store, short names / read(2), tmpfs", "BM_Load/ShortNames",
-     "BM_Read/ShortNames", 3.0, "x"},
+     "BM_Read/ShortNames", 3.0},
     {"3", "load, full store, short names / read(2), page cache", "BM_Load/ShortNamesOnDisk",
-     "BM_Read/ShortNamesOnDisk", 4.0, "x"},
+     "BM_Read/ShortNamesOnDisk", 4.0},
     {"3", "load, full store, long names / read(2), tmpfs", "BM_Load/LongNames", "BM_Read/LongNames",
-     2.5, "x"},
+     2.5},
     {"3", "load, full store, long names / read(2), page cache", "BM_Load/LongNamesOnDisk",
-     "BM_Read/LongNamesOnDisk", 3.5, "x"},
-    {"4", "count clicked in the window / count in the core", "BM_WindowCount", "BM_CoreCount", 1.1,
-     "x"},
+     "BM_Read/LongNamesOnDisk", 3.5},
+    {"4", "count clicked in the window / count in the core", "BM_WindowCount", "BM_CoreCount", 1.1},
     {"5", "start-up of maladies / skeleton window", "BM_StartUp/maladies",
-     "BM_StartUp/skeleton_window", 1.05, "x"},
+     "BM_StartUp/skeleton_window", 1.05},
     {"5", "start-up of maladies / one-label window", "BM_StartUp/maladies",
-     "BM_StartUp/label_window", 0, "x"},
+     "BM_StartUp/label_window", 0},
     {"5", "peak RSS after load and count - skeleton window", "BM_PeakMemory/skeleton_window", "",
-     1.0, "MiB"},
-    {"5", "peak RSS after load and count - one-label window", "BM_PeakMemory/label_window", "", 0,
-     "MiB"},
+     1.0},
+    {"5", "peak RSS after load and count - one-label window", "BM_PeakMemory/label_window", "", 0},
     {"5", "peak RSS, standard output on a pipe read by cat - on a file", "BM_PeakMemoryOnPipe", "",
-     0.3, "MiB"},
+     0.3},
     {"6", "maladies-check, full store, short names / a process that only loads it",
-     "BM_Checker/maladies_check", "BM_Checker/load_only", 1.5, "x"},
-    {"6", "peak RSS of maladies-check - the load-only process", "BM_CheckerMemory", "", 1.0, "MiB"},
+     "BM_Checker/maladies_check", "BM_Checker/load_only", 1.5},
+    {"6", "peak RSS of maladies-check - the load-only process", "BM_CheckerMemory", "", 1.0},
 };
 
 // Every repetition of every benchmark, in seconds per iteration, by repetition.

@@ -4,12 +4,11 @@
 #include <linux/magic.h>  // TMPFS_MAGIC, RAMFS_MAGIC
 #include <sched.h>        // sched_setaffinity, sched_getcpu
 #include <sys/statfs.h>   // statfs
-#include <unistd.h>       // getpid, fsync, read
-
-#include <stdexcept>
+#include <unistd.h>       // getpid, fsync, read, close
 
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <system_error>  // std::error_code
 
 namespace maladies::bench {

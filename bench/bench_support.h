@@ -62,4 +62,9 @@ class ManualTimer {
   std::chrono::steady_clock::time_point start_;
 };
 
+// An in-process figure times its own part of each iteration, in milliseconds.
+inline void TimedInMilliseconds(benchmark::internal::Benchmark* benchmark) {
+  benchmark->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace maladies::bench

@@ -159,34 +159,26 @@ void BM_Read(benchmark::State& state, BaseKind kind, Medium medium) {
 
 }  // namespace
 
-BENCHMARK(BM_CountToFile)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteOnce)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CountDiscarded)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CountToString)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountToFile)->Apply(TimedInMilliseconds);
+BENCHMARK(BM_WriteOnce)->Apply(TimedInMilliseconds);
+BENCHMARK(BM_CountDiscarded)->Apply(TimedInMilliseconds);
+BENCHMARK(BM_CountToString)->Apply(TimedInMilliseconds);
+BENCHMARK(BM_Memcpy)->Apply(TimedInMilliseconds);
 BENCHMARK_CAPTURE(BM_Load, ShortNames, BaseKind::FullShortNames, Medium::Tmpfs)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(TimedInMilliseconds);
 BENCHMARK_CAPTURE(BM_Load, ShortNamesOnDisk, BaseKind::FullShortNames, Medium::Disk)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(TimedInMilliseconds);
 BENCHMARK_CAPTURE(BM_Load, LongNames, BaseKind::FullLongNames, Medium::Tmpfs)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(TimedInMilliseconds);
 BENCHMARK_CAPTURE(BM_Load, LongNamesOnDisk, BaseKind::FullLongNames, Medium::Disk)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(TimedInMilliseconds);
 BENCHMARK_CAPTURE(BM_Read, ShortNames, BaseKind::FullShortNames, Medium::Tmpfs)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(TimedInMilliseconds);
 BENCHMARK_CAPTURE(BM_Read, ShortNamesOnDisk, BaseKind::FullShortNames, Medium::Disk)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(TimedInMilliseconds);
 BENCHMARK_CAPTURE(BM_Read, LongNames, BaseKind::FullLongNames, Medium::Tmpfs)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(TimedInMilliseconds);
 BENCHMARK_CAPTURE(BM_Read, LongNamesOnDisk, BaseKind::FullLongNames, Medium::Disk)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(TimedInMilliseconds);
 
 }  // namespace maladies::bench

@@ -254,11 +254,6 @@ class Child {
   pid_t reader_ = -1;
 };
 
-const char* ProgramOf(const std::string& which) {
-  if (which == "maladies") return MALADIES_PROGRAM;
-  return which == "skeleton_window" ? SKELETON_WINDOW_PROGRAM : LABEL_WINDOW_PROGRAM;
-}
-
 // The folder the program starts in: the counting base under the data file's name.
 const std::filesystem::path& StartFolder() {
   static const std::filesystem::path folder = [] {
@@ -306,11 +301,11 @@ void WaitForConsole(std::size_t bytes) {
   }
 }
 
-void BM_StartUp(benchmark::State& state, const std::string& which) {
+void BM_StartUp(benchmark::State& state, const char* program) {
   XServer& server = TheXServer();
   for (auto _ : state) {
     const auto start = Clock::now();
-    Child child(ProgramOf(which), StartFolder());
+    Child child(program, StartFolder());
     server.Settle(server.WaitForWindowOf(child.process()));
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     state.SetIterationTime(elapsed.count());
@@ -324,7 +319,7 @@ std::optional<double> ProgramPeak(benchmark::State& state, Output output) {
   const ConsoleBytes& expected = ConsoleBytesOfLoadAndCount();
   double peak = 0;
   {
-    Child child(ProgramOf("maladies"), StartFolder(), output);
+    Child child(MALADIES_PROGRAM, StartFolder(), output);
     const xcb_window_t window = server.WaitForWindowOf(child.process());
     server.Settle(window);
     state.counters["program_shown_MiB"] = child.PeakMiB();
@@ -352,7 +347,7 @@ std::optional<double> ProgramPeak(benchmark::State& state, Output output) {
 // started, initialised and made to count; the baseline is started, given the same two clicks
 // (which run nothing there, but paint a pressed button as they do in the program), and left as
 // long.
-void BM_PeakMemory(benchmark::State& state, const std::string& baselineProgram) {
+void BM_PeakMemory(benchmark::State& state, const char* baselineProgram) {
   XServer& server = TheXServer();
   for (auto _ : state) {
     const auto start = Clock::now();
@@ -360,7 +355,7 @@ void BM_PeakMemory(benchmark::State& state, const std::string& baselineProgram) 
     if (!program) break;
     const Clock::duration busy = Clock::now() - start;
     const auto baselineStart = Clock::now();
-    Child child(ProgramOf(baselineProgram), StartFolder());
+    Child child(baselineProgram, StartFolder());
     const xcb_window_t window = server.WaitForWindowOf(child.process());
     server.Settle(window);
     state.counters["baseline_shown_MiB"] = child.PeakMiB();
@@ -395,22 +390,22 @@ void BM_PeakMemoryOnPipe(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_StartUp, maladies, std::string("maladies"))
+BENCHMARK_CAPTURE(BM_StartUp, maladies, MALADIES_PROGRAM)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StartUp, skeleton_window, std::string("skeleton_window"))
+BENCHMARK_CAPTURE(BM_StartUp, skeleton_window, SKELETON_WINDOW_PROGRAM)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StartUp, label_window, std::string("label_window"))
+BENCHMARK_CAPTURE(BM_StartUp, label_window, LABEL_WINDOW_PROGRAM)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PeakMemory, skeleton_window, std::string("skeleton_window"))
+BENCHMARK_CAPTURE(BM_PeakMemory, skeleton_window, SKELETON_WINDOW_PROGRAM)
     ->UseManualTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_PeakMemory, label_window, std::string("label_window"))
+BENCHMARK_CAPTURE(BM_PeakMemory, label_window, LABEL_WINDOW_PROGRAM)
     ->UseManualTime()
     ->Iterations(1);
 BENCHMARK(BM_PeakMemoryOnPipe)->UseManualTime()->Iterations(1);

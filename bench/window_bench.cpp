@@ -91,7 +91,7 @@ void BM_CoreCount(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WindowCount)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CoreCount)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowCount)->Apply(TimedInMilliseconds);
+BENCHMARK(BM_CoreCount)->Apply(TimedInMilliseconds);
 
 }  // namespace maladies::bench

@@ -18,6 +18,7 @@
 #include "base/failure.h"
 #include "base/loader.h"
 #include "base/store.h"
+#include "base/windows1252.h"
 
 namespace maladies::testing_support {
 
@@ -166,6 +167,9 @@ inline std::string Report(std::string_view codeLines, std::string_view name) {
   return Lines(31) + std::string(codeLines) + "Denomination de la maladie : \n" +
          std::string(name) + "\n" + Lines(11);
 }
+
+// What the error box says of a file the loader refuses to open.
+inline constexpr std::string_view kAccessRefused = "Accès au fichier refusé"_cp1252;
 
 inline std::string EndOfData(int number) {
   return "maladie numero : " + std::to_string(number) + "\nimpression\n" +

@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing_support::kAccessRefused;
 using testing_support::PrintTo;
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -53,11 +54,11 @@ std::vector<HostileCase> Cases() {
   return {
       {"no file", [](const fs::path&) {}, "Fichier introuvable", ""},
       {"a directory", [](const fs::path& p) { fs::create_directory(p); },
-       std::string("Accès au fichier refusé"_cp1252), ""},
+       std::string(kAccessRefused), ""},
       {"a FIFO with no writer", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-       std::string("Accès au fichier refusé"_cp1252), ""},
+       std::string(kAccessRefused), ""},
       {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
-       std::string("Accès au fichier refusé"_cp1252), ""},
+       std::string(kAccessRefused), ""},
       {"a loop of links", [](const fs::path& p) { fs::create_symlink(p, p); },
        "Erreur E/S " + std::to_string(ELOOP), ""},
       {"an empty file", [](const fs::path& p) { WriteFile(p, ""); }, "", ""},

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 
 using testing_support::PrintTo;
 
+using testing_support::kAccessRefused;
 using testing_support::kLinePaths;
 using testing_support::OnEachLinePath;
 using testing_support::ParamName;
@@ -48,13 +49,19 @@ std::string Stream(const DiseaseStore& store) {
 // A store with content of its own, to see that a failed load leaves it alone.
 std::unique_ptr<DiseaseStore> Earlier() { return StoreOf(model::kEarlierBase); }
 
-// Loading the source must throw this failure and leave the earlier base in the store.
-template <typename Failure>
-void ExpectRefused(ByteSource& source, LinePath path, const std::string& message) {
+// The load must throw this failure, with this message, and leave the earlier base in the store.
+template <typename Failure, typename Load>
+void ExpectLoadRefused(const Load& load, std::string_view message) {
   auto store = Earlier();
   const auto before = std::make_unique<DiseaseStore>(*store);
-  EXPECT_THROW_MSG(LoadDiseaseStream(*store, source, nullptr, path), Failure, message);
+  EXPECT_THROW_MSG(load(*store), Failure, message);
   EXPECT_EQ(store->cells(), before->cells());
+}
+
+template <typename Failure>
+void ExpectRefused(ByteSource& source, LinePath path, std::string_view message) {
+  ExpectLoadRefused<Failure>(
+      [&](DiseaseStore& store) { LoadDiseaseStream(store, source, nullptr, path); }, message);
 }
 
 // The file as the plain model reads it: the stream, or the message of the refusal.
@@ -647,16 +654,11 @@ TEST(LoaderTest, TellsTheObserverOfTheRecordThatOverflowsTheStore) {
 // The files that the table of hostile files does not hold: those need more than a path.
 class LoaderFileTest : public testing_support::DataFileTest {
  protected:
-  // Loading the file must throw IoError with this message and leave the store as it was.
   void ExpectRefused(std::string_view message) {
-    auto store = Earlier();
-    const auto before = std::make_unique<DiseaseStore>(*store);
-    EXPECT_THROW_MSG(LoadDiseaseFile(*store, file_), IoError, message);
-    EXPECT_EQ(store->cells(), before->cells());
+    ExpectLoadRefused<IoError>([&](DiseaseStore& store) { LoadDiseaseFile(store, file_); },
+                               message);
   }
 };
-
-constexpr std::string_view kRefused = "Accès au fichier refusé"_cp1252;
 
 TEST_F(LoaderFileTest, LoadsARegularFile) {
   Write("1213GRIPPE;\r\n2313ANGINE;\r\n");
@@ -678,7 +680,7 @@ TEST_F(LoaderFileTest, ASocketIsRefused) {
   ASSERT_LT(path.size(), sizeof address.sun_path);
   path.copy(address.sun_path, path.size());
   ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ExpectRefused(kRefused);
+  ExpectRefused(kAccessRefused);
   ::close(socket);
 }
 
@@ -686,7 +688,7 @@ TEST_F(LoaderFileTest, AnUnreadableFileIsRefused) {
   Write("1213GRIPPE;\r\n");
   fs::permissions(file_, fs::perms::none);
   if (::geteuid() != 0) {
-    ExpectRefused(kRefused);
+    ExpectRefused(kAccessRefused);
     return;
   }
   // Root reads every file: the load is tried by a child that has become nobody.
@@ -694,7 +696,7 @@ TEST_F(LoaderFileTest, AnUnreadableFileIsRefused) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    ExpectRefused(kRefused);
+    ExpectRefused(kAccessRefused);
     ::_exit(HasFailure() ? 1 : 0);
   }
   int status = 0;

@@ -3,7 +3,6 @@
 // skeleton would no longer be the window's baseline.
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QTest>
 #include <typeinfo>
 

@@ -168,10 +168,8 @@ class ScanModel {
   // failed). Throws NotADigit after setting them.
   void Count(bool diseases, const Criteria& k, Scan& s, std::int32_t& total,
              std::optional<std::string>& shown) {
-    const std::string suffix = diseases ? " maladies s\xE9lectionn\xE9"
-                                          "es"
-                                        : " ligne(s) d'actions des maladies s\xE9lectionn\xE9"
-                                          "es";
+    const std::string suffix(diseases ? " maladies sélectionnées"_cp1252
+                                      : " ligne(s) d'actions des maladies sélectionnées"_cp1252);
     total = 0;
     shown.reset();
     std::string lastName;
