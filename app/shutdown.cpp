@@ -6,11 +6,10 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <utility>  // std::exchange
 
 namespace maladies {
 namespace {
-
-constexpr std::array<int, 3> kEndingSignals = {SIGTERM, SIGINT, SIGHUP};
 
 // A signal handler can reach nothing but a global, and may call nothing but what is
 // async-signal-safe: write(2).
@@ -30,8 +29,7 @@ SignalEnding::SignalEnding() {
   // Without the pipe the signals keep their default, which ends the process at once.
   if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
   readEnd_ = ends[0];
-  writeEnd_ = ends[1];
-  signalPipe = writeEnd_;
+  signalPipe = ends[1];
   notifier_ = new QSocketNotifier(readEnd_, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &SignalEnding::endLoop);
   struct sigaction action {};
@@ -49,9 +47,8 @@ SignalEnding::~SignalEnding() {
   for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
     ::sigaction(kEndingSignals[i], &before_[i], nullptr);
   }
-  signalPipe = -1;
+  ::close(std::exchange(signalPipe, -1));
   ::close(readEnd_);
-  ::close(writeEnd_);
 }
 
 void SignalEnding::endLoop() {

@@ -27,10 +27,11 @@ class SignalEnding final : public QObject {
  private:
   void endLoop();
 
-  int readEnd_ = -1;
-  int writeEnd_ = -1;
+  static constexpr std::array kEndingSignals = {SIGTERM, SIGINT, SIGHUP};
+
+  int readEnd_ = -1;  // the write end is the handler's, a global
   QSocketNotifier* notifier_ = nullptr;
-  std::array<struct sigaction, 3> before_{};
+  std::array<struct sigaction, kEndingSignals.size()> before_{};
 };
 
 }  // namespace maladies

@@ -1,8 +1,6 @@
 #include "app/startup.h"
 
-#include <fcntl.h>     // open
-#include <sys/stat.h>  // stat
-#include <unistd.h>    // close
+#include <unistd.h>  // close
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -14,11 +12,12 @@
 #include <QTranslator>
 #include <cerrno>
 #include <cstdio>   // std::fputs
-#include <cstdlib>  // std::getenv, std::_Exit
+#include <cstdlib>  // std::_Exit
 #include <cstring>  // std::strerror
 #include <mutex>
 
 #include "app/program_state.h"
+#include "base/regular_file.h"
 #include "base/version.h"
 
 namespace maladies {
@@ -82,22 +81,14 @@ std::string Shown(const std::string& name) {
 // Why the initialisation would fail to open the file, tried as its loader tries it: a regular
 // file only, opened without waiting for a writer. Empty when it opens.
 QString WhyUnreadable(const std::filesystem::path& file) {
-  int error = 0;
-  struct stat status {};
-  if (::stat(file.c_str(), &status) != 0) {
-    error = errno;
-  } else if (S_ISDIR(status.st_mode)) {
-    return "c'est un dossier";
-  } else if (!S_ISREG(status.st_mode)) {
-    return "ce n'est pas un fichier ordinaire";
-  } else if (const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-             fd < 0) {
-    error = errno;
-  } else {
-    ::close(fd);
+  const OpenedFile opened = OpenRegularFile(file);
+  if (opened.fd >= 0) {
+    ::close(opened.fd);
     return {};
   }
-  switch (error) {
+  if (opened.error == 0)
+    return opened.folder ? "c'est un dossier" : "ce n'est pas un fichier ordinaire";
+  switch (opened.error) {
     case ENOENT:
       return "fichier introuvable";
     case EACCES:
@@ -110,7 +101,7 @@ QString WhyUnreadable(const std::filesystem::path& file) {
     case ENAMETOOLONG:
       return "nom trop long";
     default:
-      return QString::fromLocal8Bit(std::strerror(error));
+      return QString::fromLocal8Bit(std::strerror(opened.error));
   }
 }
 
@@ -124,10 +115,7 @@ void WarnIfUnreadable(const std::filesystem::path& file) {
   Print(" » ne peut pas être ouverte : " + why + ".\n", stderr);
 }
 
-bool Named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
-}
+bool Named(const char* variable) { return !qEnvironmentVariableIsEmpty(variable); }
 
 // Whether the platform Qt is to use needs a display that the environment does not name. Qt's
 // other platforms (offscreen, vnc, eglfs...) open none; a list tries each in turn.

@@ -40,8 +40,9 @@ std::optional<int> ReadCommandLine(int argc, char* argv[], ProgramState& state);
 // The status of a program that found no display to open.
 inline constexpr int kNoDisplayStatus = 1;
 
-// The window's application, prepared; null when there is no display to open, after one line on
-// standard error says so. Qt alone would print its own English text and abort.
+// The window's application, prepared; null when the environment names no display, after one
+// line on standard error says so. When the display it names does not open, the process ends
+// with kNoDisplayStatus after Qt's own lines and that line. Qt alone would abort.
 std::unique_ptr<QApplication> OpenApplication(int& argc, char* argv[]);
 
 // What every instance of the program sets before it shows a window: its name, which is the

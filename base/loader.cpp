@@ -1,8 +1,6 @@
 #include "base/loader.h"
 
-#include <fcntl.h>     // open
-#include <sys/stat.h>  // stat, fstat
-#include <unistd.h>    // read, close
+#include <unistd.h>  // read, close
 
 #if defined(__SSE2__)
 #include <emmintrin.h>  // the byte compares of the portable path
@@ -21,6 +19,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "base/regular_file.h"
 #include "base/windows1252.h"
 
 namespace maladies {
@@ -436,25 +435,11 @@ class RecordReader {
 
 class FileSource final : public ByteSource {
  public:
+  // Anything but a regular file is refused as access refused.
   explicit FileSource(const std::filesystem::path& path) {
-    // Refused before opening: opening a FIFO with no writer would block, and a device may act
-    // on being opened.
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) throw IoError(IoMessage(errno));
-    if (!S_ISREG(status.st_mode)) throw IoError(IoMessage(EACCES));
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd_ < 0) throw IoError(IoMessage(errno));
-    // The name may have been replaced between the two looks.
-    int error = 0;
-    if (::fstat(fd_, &status) != 0) {
-      error = errno;
-    } else if (!S_ISREG(status.st_mode)) {
-      error = EACCES;
-    }
-    if (error != 0) {
-      ::close(fd_);
-      throw IoError(IoMessage(error));
-    }
+    const OpenedFile opened = OpenRegularFile(path);
+    if (opened.fd < 0) throw IoError(IoMessage(opened.error != 0 ? opened.error : EACCES));
+    fd_ = opened.fd;
   }
 
   FileSource(const FileSource&) = delete;

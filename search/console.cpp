@@ -1,7 +1,7 @@
 #include "search/console.h"
 
 #include <algorithm>  // std::max
-#include <utility>    // std::move
+#include <utility>    // std::move, std::exchange
 
 namespace maladies {
 
@@ -10,13 +10,13 @@ void Console::Grow(std::size_t bytes) {
   const std::size_t size = static_cast<std::size_t>(end_ - storage_.get());
   const std::size_t flushed = static_cast<std::size_t>(begin_ - storage_.get());
   const std::size_t least = keeping_ == Keeping::Everything ? kKeepingRoom : kRoom;
-  std::size_t room = std::max(least, 2 * (size + bytes));
+  std::size_t room;
   std::unique_ptr<char[]> storage;
   if (size == 0 && spare_.room > bytes) {
     storage = std::move(spare_.bytes);
-    room = spare_.room;
-    spare_.room = 0;
+    room = std::exchange(spare_.room, 0);
   } else {
+    room = std::max(least, 2 * (size + bytes));
     storage = std::make_unique_for_overwrite<char[]>(room);
     if (size > 0) std::memcpy(storage.get(), storage_.get(), size);
   }
@@ -60,7 +60,7 @@ Console::Storage Console::TakeStorage() {
 
 void Console::GiveBack(Storage storage) {
   // Only one of the usual size: a storage made for a huge line would hold its pages for ever.
-  if (storage.room == kRoom && spare_.room == 0) spare_ = std::move(storage);
+  if (storage.bytes && storage.room == kRoom && spare_.room == 0) spare_ = std::move(storage);
 }
 
 }  // namespace maladies

@@ -3,12 +3,11 @@
 #pragma once
 
 #include <algorithm>  // std::min
-#include <array>
-#include <bit>       // std::endian
-#include <charconv>  // std::to_chars
-#include <cstddef>   // std::size_t
-#include <cstdint>   // std::int32_t
-#include <cstring>   // std::memcpy
+#include <bit>        // std::endian
+#include <charconv>   // std::to_chars
+#include <cstddef>    // std::size_t
+#include <cstdint>    // std::int32_t
+#include <cstring>    // std::memcpy
 #include <limits>
 #include <memory>  // std::unique_ptr
 #include <string_view>

@@ -17,7 +17,7 @@
 #include <deque>
 #include <initializer_list>
 #include <mutex>
-#include <utility>  // std::move
+#include <utility>  // std::move, std::exchange
 #include <vector>
 
 #include "base/windows1252.h"
@@ -123,23 +123,23 @@ std::string FailureText(int error) {
   }
 }
 
-// A block handed to the writer: the console's own storage, or the text it was converted into,
-// moved and never copied.
-struct Block {
-  Block(std::string_view bytes, std::size_t capacity) : rest(bytes), capacity(capacity) {}
-  std::unique_ptr<char[]> storage;
-  std::string text;
-  std::string_view rest;  // what is left to write
-  std::size_t capacity;   // of the storage
-};
+void Tell(int fd, std::string notices) {
+  if (!notices.empty()) WriteAll(fd, InLocaleEncoding(notices));
+}
 
 }  // namespace
 
 struct FdConsole::Shared {
-  // With room for the block that comes back: the writer allocates nothing.
-  Shared(Target target, const Options& options) : target(target), options(options) {
-    written.reserve(1);
-  }
+  // A block handed to the writer: the console's own storage, or the text it was converted into,
+  // moved and never copied.
+  struct Block {
+    explicit Block(std::string_view bytes) : rest(bytes) {}
+    Storage storage;
+    std::string text;
+    std::string_view rest;  // what is left to write
+  };
+
+  Shared(Target target, const Options& options) : target(target), options(options) {}
   Shared(const Shared&) = delete;
   Shared& operator=(const Shared&) = delete;
   ~Shared() {
@@ -174,7 +174,7 @@ struct FdConsole::Shared {
       sayRecovery = false;
     }
     if (!block.rest.empty()) return;
-    if (block.storage && written.empty()) written.push_back(std::move(block));
+    if (block.storage.bytes && !written.bytes) written = std::move(block.storage);
     waiting.pop_front();
     if (waiting.empty()) {
       patient = true;
@@ -210,8 +210,8 @@ struct FdConsole::Shared {
   std::condition_variable changed;  // for the window's thread
   std::deque<Block> waiting;
   std::size_t waitingBytes = 0;
-  std::vector<Block> written;  // a block written out whose storage can be used again
-  std::uint64_t progress = 0;  // bytes the writer has written
+  Storage written;                              // of a block written out, to be used again
+  std::uint64_t progress = 0;                   // bytes the writer has written
   std::uint64_t stalledAt = ~std::uint64_t{0};  // the progress of a reader given up on
   std::uint64_t tries = 0;                      // asked of the writer
   std::uint64_t answered = 0;                   // the last try the writer has made
@@ -229,14 +229,6 @@ struct FdConsole::Shared {
   std::size_t lost = 0;   // bytes that will never be written
   std::string notices;
 };
-
-namespace {
-
-void Tell(int fd, std::string notices) {
-  if (!notices.empty()) WriteAll(fd, InLocaleEncoding(notices));
-}
-
-}  // namespace
 
 // Someone may have made the descriptor non-blocking (it is shared with the shell that started
 // the program): then it waits for room.
@@ -348,15 +340,13 @@ std::string_view FdConsole::WriteAtOnce(std::string_view bytes, bool patient) {
 }
 
 void FdConsole::Hand(std::string_view bytes) {
-  Block block(bytes, 0);
+  Shared::Block block(bytes);
   if (encoding_ == Encoding::Utf8) {
     const auto offset = static_cast<std::size_t>(bytes.data() - converted_.data());
     block.text = std::move(converted_);
     block.rest = std::string_view(block.text).substr(offset, bytes.size());
   } else {
-    Storage storage = TakeStorage();
-    block.storage = std::move(storage.bytes);
-    block.capacity = storage.room;
+    block.storage = TakeStorage();
   }
   Shared& shared = *shared_;
   std::string notices;
@@ -368,9 +358,11 @@ void FdConsole::Hand(std::string_view bytes) {
     // Past the limit a command waits for the reader, as a direct write would, while the reader
     // takes bytes; bytes held back by a failure, a reader that takes nothing for the end's
     // patience, and the end itself are not waited for: what does not fit is lost.
+    const auto withinLimit = [&] {
+      return shared.closing || shared.waitingBytes == 0 || shared.waitingBytes + size <= limit;
+    };
     const auto fits = [&] {
-      return shared.readerGone || shared.failure != 0 || shared.closing || shared.dropping ||
-             shared.waitingBytes == 0 || shared.waitingBytes + size <= limit;
+      return shared.readerGone || shared.failure != 0 || shared.dropping || withinLimit();
     };
     // Once the reader has been given up on, it is waited for again only when it takes bytes.
     std::uint64_t seen = shared.stalledAt;
@@ -383,8 +375,7 @@ void FdConsole::Hand(std::string_view bytes) {
     }
     if (shared.readerGone) {
       shared.lost += size;
-    } else if (shared.dropping ||
-               (!shared.closing && shared.waitingBytes > 0 && shared.waitingBytes + size > limit)) {
+    } else if (shared.dropping || !withinLimit()) {
       // Until the writer has caught up, so that what the reader misses is one stretch of whole
       // lines.
       shared.lost += size;
@@ -416,22 +407,18 @@ void FdConsole::Hand(std::string_view bytes) {
     notices = shared.TakeNotices();
   }
   // Dropped: the next lines go where these were.
-  if (!queued && block.storage) GiveBack({std::move(block.storage), block.capacity});
+  if (!queued) GiveBack(std::move(block.storage));
   Tell(shared.options.noticeFd, std::move(notices));
 }
 
 void FdConsole::TakeBackStorage() {
   Shared& shared = *shared_;
-  std::unique_ptr<char[]> storage;
-  std::size_t capacity = 0;
+  Storage storage;
   {
     const std::lock_guard lock(shared.mutex);
-    if (shared.written.empty()) return;
-    storage = std::move(shared.written.front().storage);
-    capacity = shared.written.front().capacity;
-    shared.written.clear();
+    storage = std::exchange(shared.written, {});
   }
-  GiveBack({std::move(storage), capacity});
+  GiveBack(std::move(storage));
 }
 
 void FdConsole::WriteWaiting(std::shared_ptr<Shared> owner) {

@@ -86,14 +86,10 @@ count() { xdotool mousemove 465 241 click 1; }  # Nombre d'actions maladies
 size_of() { stat -c %s "$1"; }
 at_least() { [ "$(size_of "$1")" -ge "$2" ]; }
 
-# Clicks Initialisation until its console reaches the file the reader fills: a click that came
-# before the window took input is tried again.
-initialise_into() {
-  for _ in 1 2 3; do
-    initialise
-    within 3 at_least "$1" "$2" && return
-  done
-  fail "Initialisation wrote nothing"
+# Clicks Initialisation, then waits until the check that follows holds.
+initialise_until() {
+  initialise
+  within 10 "$@" || fail "Initialisation wrote nothing"
 }
 
 # The box of "Auteur" opens, and with it the proof that the event loop goes on; once it is up,
@@ -179,7 +175,7 @@ terminate)
   "$maladies" >console 2>stderr &
   pid=$!
   placed
-  initialise_into received "$(size_of expected/1)"
+  initialise_until at_least received "$(size_of expected/1)"
   count
   # The count has run once its output flows.
   within 20 at_least received $(($(size_of expected/1) + 200000)) || fail "the count wrote nothing"
@@ -206,10 +202,7 @@ never_read)
   placed
   # What the pipe took, as the kernel counts it.
   wrote_at_least() { [ "$(awk '/^wchar:/ {print $2}' "/proc/$pid/io")" -ge "$1" ]; }
-  for _ in 1 2 3; do
-    initialise
-    within 3 wrote_at_least 1 && break
-  done
+  initialise_until wrote_at_least 1
   count
   within 20 wrote_at_least 65536 || fail "the count wrote nothing"
   start=$(date +%s%N)
@@ -233,7 +226,7 @@ full_disk)
   "$maladies" >small/console 2>stderr &
   pid=$!
   placed
-  initialise_into small/console "$(size_of expected/1)"
+  initialise_until at_least small/console "$(size_of expected/1)"
   count
   within 10 grep -q 'plus de place' stderr || fail "nothing said of the full disk"
   rm small/filler

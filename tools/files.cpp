@@ -1,7 +1,7 @@
 #include "tools/files.h"
 
-#include <fcntl.h>     // open
-#include <sys/stat.h>  // stat, fstat, fchmod, umask
+#include <fcntl.h>     // O_CLOEXEC
+#include <sys/stat.h>  // stat, fchmod, umask
 #include <unistd.h>    // read, close, fsync, unlink
 
 #include <array>
@@ -10,15 +10,14 @@
 #include <cstdlib>  // mkostemp
 #include <system_error>
 
+#include "base/regular_file.h"
 #include "search/fd_console.h"  // WriteAll
 
 namespace maladies::check {
 namespace {
 
-std::optional<std::string_view> NotAFile(mode_t mode) {
-  if (S_ISDIR(mode)) return "c'est un dossier, pas un fichier";
-  if (!S_ISREG(mode)) return "ce n'est pas un fichier ordinaire";
-  return std::nullopt;
+std::string_view NotAFile(bool folder) {
+  return folder ? "c'est un dossier, pas un fichier" : "ce n'est pas un fichier ordinaire";
 }
 
 // Closes the descriptor and removes the file when the copy does not get to its place.
@@ -62,26 +61,15 @@ class NewFile {
 
 std::optional<std::string_view> NotAFile(const std::filesystem::path& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return NotAFile(status.st_mode);
+  if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return std::nullopt;
+  return NotAFile(S_ISDIR(status.st_mode));
 }
 
 RegularFile::RegularFile(const std::filesystem::path& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) throw FileError("", errno);
-  if (const auto why = NotAFile(status.st_mode)) throw FileError(std::string(*why), 0);
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd_ < 0) throw FileError("", errno);
-  // The name may have been replaced between the two looks.
-  if (::fstat(fd_, &status) != 0) {
-    const int error = errno;
-    ::close(fd_);
-    throw FileError("", error);
-  }
-  if (const auto why = NotAFile(status.st_mode)) {
-    ::close(fd_);
-    throw FileError(std::string(*why), 0);
-  }
+  const OpenedFile opened = OpenRegularFile(path);
+  if (opened.error != 0) throw FileError("", opened.error);
+  if (opened.fd < 0) throw FileError(std::string(NotAFile(opened.folder)), 0);
+  fd_ = opened.fd;
 }
 
 RegularFile::~RegularFile() {
@@ -118,7 +106,9 @@ void ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
   mode_t mode = 0;
   struct stat status {};
   if (::stat(target.c_str(), &status) == 0) {
-    if (const auto why = NotAFile(status.st_mode)) throw FileError(std::string(*why), 0);
+    if (!S_ISREG(status.st_mode)) {
+      throw FileError(std::string(NotAFile(S_ISDIR(status.st_mode))), 0);
+    }
     mode = status.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);

@@ -144,12 +144,11 @@ class DesktopTest : public QObject {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("output");  // its start
     QTest::addColumn<QByteArray>("error");   // whole; %1 stands for $WORK
-    QTest::addColumn<bool>("qtFirst");       // Qt's own lines come before it
     const auto run = [](const QByteArray& name, const char* words, int status,
                         const QByteArray& output, const QByteArray& error,
                         const char* locale = "C.UTF-8", const char* display = "") {
-      QTest::newRow(name.constData()) << QString(words) << QString(locale) << QString(display)
-                                      << status << output << error << (*display != '\0');
+      QTest::newRow(name.constData())
+          << QString(words) << QString(locale) << QString(display) << status << output << error;
     };
     const auto refused = [&](const QByteArray& name, const char* words, const QByteArray& base,
                              const QByteArray& why, const char* locale = "C.UTF-8") {
@@ -194,7 +193,8 @@ class DesktopTest : public QObject {
     QFETCH(int, status);
     QFETCH(QByteArray, output);
     QFETCH(QByteArray, error);
-    QFETCH(bool, qtFirst);
+    // Where a display is named but does not open, Qt's own lines come before the program's.
+    const bool qtFirst = !display.isEmpty();
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
