@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <system_error>  // std::error_code
 
+extern char** environ;
+
 namespace maladies::bench {
 namespace {
 
@@ -112,6 +114,24 @@ const std::filesystem::path& ScratchFolder(Medium medium) {
   static const Scratch disk(OnDisk(std::filesystem::read_symlink("/proc/self/exe").parent_path()) /
                             name);
   return disk.path;
+}
+
+EnvironmentWith::EnvironmentWith(std::string_view entry) {
+  const std::string_view name = entry.substr(0, entry.find('=') + 1);
+  for (char** other = environ; *other; ++other) {
+    if (!std::string_view(*other).starts_with(name)) entries_.emplace_back(*other);
+  }
+  entries_.emplace_back(entry);
+  for (std::string& kept : entries_) pointers_.push_back(kept.data());
+  pointers_.push_back(nullptr);
+}
+
+double PeakMiBOf(pid_t process) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
+  }
+  throw std::runtime_error("no VmHWM for process " + std::to_string(process));
 }
 
 }  // namespace maladies::bench

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sys/types.h>  // pid_t
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/base_generator.h"
 #include "search/console.h"
@@ -61,6 +63,23 @@ class ManualTimer {
  private:
   std::chrono::steady_clock::time_point start_;
 };
+
+// The environment of this process, with `entry` ("NAME=value") in place of its own NAME, for a
+// program it starts.
+class EnvironmentWith {
+ public:
+  explicit EnvironmentWith(std::string_view entry);
+  EnvironmentWith(const EnvironmentWith&) = delete;
+  EnvironmentWith& operator=(const EnvironmentWith&) = delete;
+  char** get() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
+};
+
+// The most memory a running process has held (VmHWM), from the kernel's own count, in MiB.
+double PeakMiBOf(pid_t process);
 
 // An in-process figure times its own part of each iteration, in milliseconds.
 inline void TimedInMilliseconds(benchmark::internal::Benchmark* benchmark) {

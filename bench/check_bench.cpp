@@ -9,36 +9,20 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>  // std::strncmp
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 
-extern char** environ;
-
 namespace maladies::bench {
 namespace {
 
 // The environment of every run: the caller's, in a UTF-8 locale as on a desktop.
-class Environment {
- public:
-  Environment() {
-    for (char** entry = environ; *entry; ++entry) {
-      if (std::strncmp(*entry, "LC_ALL=", 7) != 0) entries_.emplace_back(*entry);
-    }
-    entries_.emplace_back("LC_ALL=C.UTF-8");
-    for (std::string& entry : entries_) pointers_.push_back(entry.data());
-    pointers_.push_back(nullptr);
-  }
-  char** get() { return pointers_.data(); }
-
- private:
-  std::vector<std::string> entries_;
-  std::vector<char*> pointers_;
-};
+EnvironmentWith& RunEnvironment() {
+  static EnvironmentWith environment("LC_ALL=C.UTF-8");
+  return environment;
+}
 
 // The program on the full base of short names, its output dropped; the checker finds names that
 // come back in the generated base, so 1 is its status for that.
@@ -59,7 +43,6 @@ class Command {
 
 // From the spawn to the exit, as a shell runs it.
 double SecondsOf(const char* program) {
-  static Environment environment;
   Command command(program);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -71,8 +54,8 @@ double SecondsOf(const char* program) {
   int error;
   {
     const AllCores free;
-    error =
-        posix_spawn(&process, program, &actions, nullptr, command.arguments(), environment.get());
+    error = posix_spawn(&process, program, &actions, nullptr, command.arguments(),
+                        RunEnvironment().get());
     if (error == 0) ::waitpid(process, &status, 0);
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -86,8 +69,7 @@ double SecondsOf(const char* program) {
 // The process's peak RSS (VmHWM), read as it exits: the process is traced, and stops once its
 // work is done with its memory still there. The kernel's own count of a child's peak is of no
 // use here: a process spawned from this one starts with this one's peak.
-double PeakMiBOf(const char* program) {
-  static Environment environment;
+double PeakMiBAtExit(const char* program) {
   Command command(program);
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   const pid_t process = ::fork();
@@ -95,7 +77,7 @@ double PeakMiBOf(const char* program) {
     ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     ::dup2(null, STDOUT_FILENO);
     ::dup2(null, STDERR_FILENO);
-    ::execve(program, command.arguments(), environment.get());
+    ::execve(program, command.arguments(), RunEnvironment().get());
     ::_exit(127);
   }
   ::close(null);
@@ -108,10 +90,7 @@ double PeakMiBOf(const char* program) {
     ::ptrace(PTRACE_CONT, process, nullptr, nullptr);
     if (::waitpid(process, &status, 0) < 0 || !WIFSTOPPED(status)) break;
     if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
-      std::ifstream file("/proc/" + std::to_string(process) + "/status");
-      for (std::string line; std::getline(file, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) peak = std::stod(line.substr(6)) / 1024.0;
-      }
+      peak = PeakMiBOf(process);
     }
   }
   if (peak < 0 || !Command::Succeeded(status)) {
@@ -132,8 +111,8 @@ void BM_Checker(benchmark::State& state, const char* program) {
 void BM_CheckerMemory(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const double checker = PeakMiBOf(MALADIES_CHECK_PROGRAM);
-    const double loadOnly = PeakMiBOf(LOAD_BASE_PROGRAM);
+    const double checker = PeakMiBAtExit(MALADIES_CHECK_PROGRAM);
+    const double loadOnly = PeakMiBAtExit(LOAD_BASE_PROGRAM);
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     state.counters["checker_MiB"] = checker;

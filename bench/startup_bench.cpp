@@ -18,10 +18,8 @@
 #include <xcb/xtest.h>
 
 #include <chrono>
-#include <cstdlib>  // std::getenv
-#include <cstring>
+#include <cstring>  // std::strlen
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -191,14 +189,7 @@ enum class Output : std::uint8_t { File, PipeToCat };
 class Child {
  public:
   Child(const char* program, const std::filesystem::path& folder, Output output = Output::File) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-      if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0) environment.emplace_back(*entry);
-    }
-    environment.emplace_back("QT_QPA_PLATFORM=xcb");
-    std::vector<char*> pointers;
-    for (std::string& entry : environment) pointers.push_back(entry.data());
-    pointers.push_back(nullptr);
+    EnvironmentWith environment("QT_QPA_PLATFORM=xcb");
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -222,7 +213,7 @@ class Child {
     int error;
     {
       const AllCores free;
-      error = posix_spawn(&process_, program, &actions, nullptr, arguments, pointers.data());
+      error = posix_spawn(&process_, program, &actions, nullptr, arguments, environment.get());
     }
     posix_spawn_file_actions_destroy(&actions);
     for (const int end : pipe) {
@@ -241,13 +232,7 @@ class Child {
   pid_t process() const { return process_; }
 
   // The most memory the process has held, from the kernel's own count.
-  double PeakMiB() const {
-    std::ifstream status("/proc/" + std::to_string(process_) + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    }
-    throw std::runtime_error("no VmHWM");
-  }
+  double PeakMiB() const { return PeakMiBOf(process_); }
 
  private:
   pid_t process_ = -1;
