@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstring>  // std::strerror
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +32,7 @@ using testing_support::CheckerRun;
 using testing_support::Outcome;
 using testing_support::ParamName;
 using testing_support::PrintTo;
+using testing_support::ReadFile;
 using testing_support::Repeated;
 using testing_support::RunChecker;
 
@@ -264,8 +263,7 @@ TEST_F(CheckTest, TheShippedBaseChecksClean) {
 
 // The README shows a run on the shipped base: it must be the run the tool gives today.
 TEST_F(CheckTest, TheReadmeShowsTheRunOnTheShippedBase) {
-  std::ifstream readme(README, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(readme), {}};
+  const std::string text = ReadFile(README);
   const std::string command = "    $ build/tools/maladies-check data/enr_mal_0.txt\n";
   const std::size_t start = text.find(command);
   ASSERT_NE(start, std::string::npos);
@@ -404,8 +402,7 @@ class EncodingTest : public CheckTest, public testing::WithParamInterface<Encode
         run.output = fd;
         RunChecker(directory_, run);
         ::close(fd);
-        std::ifstream file(output, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), {}};
+        return ReadFile(output);
       }
       case Encoded::To::Terminal: {
         int master = -1;

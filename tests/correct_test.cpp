@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>  // std::strerror
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -28,15 +27,11 @@ using testing_support::CheckerRun;
 using testing_support::Outcome;
 using testing_support::ParamName;
 using testing_support::PrintTo;
+using testing_support::ReadFile;
 using testing_support::RunChecker;
 
 class CorrectTest : public testing_support::DataFileTest {
  protected:
-  std::string Read(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
   std::vector<std::string> FolderNames() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
@@ -102,8 +97,8 @@ TEST_P(CorrectionTest, WritesWhatTheWindowReadsThenChecksIt) {
   EXPECT_EQ(run.out, correction.said + "Écrit : sortie.txt\n" + check.out);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, check.status);
-  EXPECT_EQ(Read(directory_ / "sortie.txt"), correction.output);
-  EXPECT_EQ(Read(file_), correction.input);
+  EXPECT_EQ(ReadFile(directory_ / "sortie.txt"), correction.output);
+  EXPECT_EQ(ReadFile(file_), correction.input);
 
   const auto store = std::make_unique<DiseaseStore>();
   LoadDiseaseFile(*store, directory_ / "sortie.txt");
@@ -131,7 +126,7 @@ TEST_F(CorrectTest, InPlaceReplacesTheFileAndKeepsItsPermissions) {
   std::filesystem::permissions(file_, std::filesystem::perms(0640));
   const Outcome run = RunChecker(directory_, {"--corriger", "enr_mal_0.txt"});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(Read(file_), "1010H\xC9PATITE A;\r\n");
+  EXPECT_EQ(ReadFile(file_), "1010H\xC9PATITE A;\r\n");
   EXPECT_EQ(std::filesystem::status(file_).permissions(), std::filesystem::perms(0640));
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"});
 }
@@ -177,7 +172,7 @@ TEST_P(FailedWriteTest, LeavesTheOriginalAsItWas) {
   EXPECT_EQ(outcome.err, "maladies-check: " + GetParam().err);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.status, 2);
-  EXPECT_EQ(Read(file_), original);
+  EXPECT_EQ(ReadFile(file_), original);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"});
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>    // std::memcpy
 #include <filesystem>
 #include <fstream>
+#include <iterator>  // std::istreambuf_iterator
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,12 @@ class StringSource final : public ByteSource {
   std::size_t offset_ = 0;
   std::size_t blocks_ = 0;
 };
+
+// All the bytes of a file.
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
 
 // A store loaded from the text of a data file.
 inline std::unique_ptr<DiseaseStore> StoreOf(std::string_view file,

@@ -5,8 +5,6 @@
 #include <algorithm>  // std::ranges::find, all_of, any_of
 #include <cstdint>    // std::int32_t
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +17,7 @@
 
 #include "base/loader.h"
 #include "base/windows1252.h"
+#include "fixtures.h"
 #include "search/console.h"
 #include "search/count.h"
 #include "search/criteria.h"
@@ -27,10 +26,7 @@
 namespace maladies {
 namespace {
 
-std::string ShippedText() {
-  std::ifstream file(SHIPPED_BASE, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
+std::string ShippedText() { return testing_support::ReadFile(SHIPPED_BASE); }
 
 TEST(ShippedBaseTest, EveryLineIsAMeaningfulRecordWithCarriageReturnLineFeed) {
   const std::string text = ShippedText();
@@ -131,8 +127,8 @@ TEST(ShippedBaseTest, EachDiseaseKeepsOneLinkTypeUnlessListed) {
   }
   // A listed disease that lost its second mechanism, or that the notes do not explain, is a
   // list out of date.
-  std::ifstream file(std::filesystem::path(SHIPPED_BASE).replace_filename("README.md"));
-  const std::string notes{std::istreambuf_iterator<char>(file), {}};
+  const std::string notes =
+      testing_support::ReadFile(std::filesystem::path(SHIPPED_BASE).replace_filename("README.md"));
   ASSERT_FALSE(notes.empty());
   for (const std::string_view name : kTwoLinkTypes) {
     EXPECT_EQ(links[std::string(name)].size(), 2u) << name;
