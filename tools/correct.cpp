@@ -3,16 +3,33 @@
 #include <unistd.h>  // STDOUT_FILENO
 
 #include <algorithm>  // std::any_of
+#include <cstddef>    // std::size_t
+#include <cstdint>    // std::uint8_t
 #include <cstdio>     // std::snprintf
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "base/utf8.h"
 #include "base/windows1252.h"
 #include "tools/files.h"
+#include "tools/findings.h"
 #include "tools/summary.h"
 
 namespace maladies::check {
 namespace {
+
+enum class Source : std::uint8_t { Ascii, Utf8, Windows1252 };
+
+struct Correction {
+  std::string bytes;  // what the window will read
+  Source source = Source::Ascii;
+  bool byteOrderMark = false;  // a UTF-8 file's first character, dropped
+  std::size_t lineEnds = 0;    // made CR LF
+  // A character that Windows-1252 lacks, on its line as an editor counts them (a line feed ends
+  // one): then nothing is written.
+  std::vector<Finding> findings;
+};
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -72,8 +89,6 @@ int Fail(Encoding encoding, const std::string& name, const FileError& error) {
   return kFailureStatus;
 }
 
-}  // namespace
-
 Correction Correct(std::string_view file) {
   Correction correction;
   const bool high = std::any_of(file.begin(), file.end(), [](char byte) { return byte & 0x80; });
@@ -112,6 +127,8 @@ Correction Correct(std::string_view file) {
   }
   return correction;
 }
+
+}  // namespace
 
 int CorrectFile(const std::string& outputName, const std::string& inputName, Encoding encoding) {
   Output out(STDOUT_FILENO, encoding);
