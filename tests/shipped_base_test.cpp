@@ -51,8 +51,8 @@ TEST(ShippedBaseTest, EveryLineIsAMeaningfulRecordWithCarriageReturnLineFeed) {
     ++lines;
     start = end + 2;
   }
-  EXPECT_GE(lines, 800);
-  EXPECT_GE(names.size(), 520u);
+  EXPECT_GE(lines, 900);
+  EXPECT_GE(names.size(), 560u);
 }
 
 TEST(ShippedBaseTest, LoadsAndCountsWithoutFailure) {
@@ -105,7 +105,7 @@ std::vector<std::string> DiseaseNames(const std::vector<ShippedLine>& lines) {
 
 TEST(ShippedBaseTest, DiseasesStandInByteOrderOfTheirNames) {
   const std::vector<std::string> names = DiseaseNames(ShippedLines());
-  ASSERT_GE(names.size(), 520u);
+  ASSERT_GE(names.size(), 560u);
   for (std::size_t i = 1; i < names.size(); ++i) {
     EXPECT_LT(names[i - 1], names[i]) << "a name out of order or back after another disease";
   }
@@ -174,6 +174,19 @@ bool HasLineOn(const std::string&, const Codes& codes) {
   });
 }
 
+// The stroke a clot or a vegetation from the heart makes, seen on its imaging.
+bool HasStrokeLine(const std::string&, const Codes& codes) {
+  return std::ranges::any_of(codes, [](const std::string& code) {
+    return code[0] == '1' && code[2] == '1' && code[3] == '2';
+  });
+}
+
+bool OnEveryBodyPart(const std::string&, const Codes& codes) {
+  return std::ranges::all_of(std::string_view("1234"), [&](char part) {
+    return std::ranges::any_of(codes, [part](const std::string& code) { return code[0] == part; });
+  });
+}
+
 bool HasLaboratoryLine(const std::string&, const Codes& codes) {
   return std::ranges::any_of(codes, [](const std::string& code) { return code[3] == '1'; });
 }
@@ -190,36 +203,42 @@ const char* const kTransmittedOrAutoimmune = R"(\b(IST|HPV|VIH|AUTO-IMMUNE|IMMUN
 
 const NameRule kNameRules[] = {
     {"AStatedOutsideCauseIsLinkZero",
-     R"(\b(ALLERGIE|ALLERGIQUE|ANAPHYLACTIQUE|ALCOOL\w*|TABAC|TABAGISME|USAGE|ABUS|SURDOSAGE)"
-     R"(|INTOXICATION|BACTERIENNE|VIRALE|INFECTIEUSE|SEPTIQUE|ABCES|PLAIE|MORSURE|PIQURE)"
-     R"(|CONTUSION|ENTORSE|FRACTURE|DECHIRURE|RUPTURE|BRULURE|TRAUMATISME|COUP|ACTINIQUE)\b)",
-     kTransmittedOrAutoimmune, AllOnLink<'0'>},
+     R"(\b(ALLERGIE|ALLERGIQUE|ANAPHYLAXIE|ANAPHYLACTIQUE|ALCOOL\w*|ETHYLIQUE|TABAC|TABAGISME)"
+     R"(|USAGE|ABUS|SURDOSAGE|SEVRAGE|MEDICAMENTEUSE|INTOXICATION|BACTERIENNE|VIRALE)"
+     R"(|INFECTIEUSE|SEPTIQUE|ABCES|PLAIE|MORSURE|PIQURE|CONTUSION|ENTORSE|FRACTURE|DECHIRURE)"
+     R"(|RUPTURE|BRULURE|TRAUMATISME|TRAUMATIQUE|CORPS ETRANGER|COUP|ACTINIQUE)\b)",
+     // The vertebra that gives way under the body's own weight is the bone's failure.
+     R"(\b(IST|HPV|VIH|AUTO-IMMUNE|IMMUNOLOGIQUE|TASSEMENT)\b)", AllOnLink<'0'>},
     {"TransmissionOrAutoimmunityIsLinkOne", kTransmittedOrAutoimmune, nullptr, AllOnLink<'1'>},
     {"ATumourIsLinkTwoUnlessAGermCausesIt",
      R"(\b(CANCER|CARCINOME|MELANOME|LEUCEMIE|LYMPHOME|MYELOME|MESOTHELIOME|TUMEUR|ADENOME)"
-     R"(|ADENOFIBROME|FIBROME|LIPOME|POLYPE|NAEVUS)\b)",
+     R"(|ADENOFIBROME|FIBROME|LIPOME|POLYPE|NAEVUS|HEMANGIOME|VAQUEZ|MYELODYSPLASIQUE)"
+     R"(|THROMBOCYTEMIE)\b)",
      kTransmittedOrAutoimmune, AllOnLink<'2'>},
     {"AnInflammationOnlyPresumedViralIsLinkOne",
      R"(\b(PARALYSIE FACIALE|NEVRITE VESTIBULAIRE|PITYRIASIS ROSE|SYNOVITE TRANSITOIRE)"
      R"(|PERICARDITE|MYOCARDITE)\b)",
      nullptr, AllOnLink<'1'>},
     {"DeficiencyDegenerationOrWearIsLinkTwo",
-     R"(\b(CARENCE|DEGENERESCENCE|ARTHROSE|TENDINOPATHIE|BURSITE|DIABETIQUE)\b)", nullptr,
-     AllOnLink<'2'>},
+     R"(\b(CARENCE|DEGENERESCENCE|DEGENERATIVE|\w*ARTHROSE|TENDINOPATHIE|BURSITE|DIABETIQUE)"
+     R"(|TASSEMENT|EPIPHYSIOLYSE|OSTEOCHONDRITE)\b)",
+     nullptr, AllOnLink<'2'>},
     {"TheOtoscopeSeesTheEar", R"(\b(OTITE|TYMPAN|CERUMEN|CHOLESTEATOME)\b)", nullptr,
      DigitOnSystem<'4', '0'>},
     // Whatever imaging then shows of its cause, the spine included. A colic is a pain only as
-    // the first word: after it, the word is the colon's.
+    // the first word: after it, the word is the colon's. A transient ischaemic attack is gone
+    // when the patient is seen: only the history tells it.
     {"WhatThePatientTellsIsRecognisedAtTheBedside",
      R"(\b(\w*ALGIES?|CEPHALEE|MIGRAINE|DOULEURS?|^COLIQUES?|SCIATIQUE|LUMBAGO|TORTICOLIS)"
      R"(|CRAMPES|ACOUPHENES|EPISTAXIS|INSOMNIE|AMENORRHEE|DYSMENORRHEE|CONSTIPATION)"
-     R"(|INCONTINENCE|ENURESIE)\b)",
+     R"(|INCONTINENCE|ENURESIE|MYODESOPSIES|ACCIDENT ISCHEMIQUE TRANSITOIRE)\b)",
      nullptr, AllWithDigit<'0'>},
     {"AFractureIsSeenOnItsXRay", R"(\bFRACTURE\b)", nullptr, DigitOnSystem<'5', '2'>},
     {"ASkinTumourIsDiagnosedByItsBiopsy", R"(\b(CARCINOME|MELANOME)\b)", nullptr,
      DigitOnSystem<'7', '1'>},
     {"ABloodValueIsMeasuredInTheLaboratory",
-     R"((ANEMIE|LEUCEMIE|GLYCEMIE|KALIEMIE|NATREMIE|LIPIDEMIE|CHOLESTEROLEMIE|TRIGLYCERIDEMIE)\b)",
+     R"((ANEMIE|LEUCEMIE|GLYCEMIE|KALIEMIE|NATREMIE|CALCEMIE|LIPIDEMIE|CHOLESTEROLEMIE)"
+     R"(|TRIGLYCERIDEMIE)\b)",
      nullptr, HasLaboratoryLine},
     {"TheThyroidIsAGlandOfTheNeck", R"(THYROID)", nullptr, HasLineOn<'1', '2'>},
     {"AHepatitisActsOnTheLiverNotOnTheBloodItCameBy", R"(^HEPATITE\b)", nullptr,
@@ -227,12 +246,19 @@ const NameRule kNameRules[] = {
     {"ADiseaseOfTheNervesHasANerveLine",
      R"(\b(SCLEROSE EN PLAQUES|SCLEROSE LATERALE|TETANOS|POLIOMYELITE|MENINGITE|ENCEPHALITE)"
      R"(|EPILEPSIE|PARKINSON|ALZHEIMER|NEUROPATHIE|GUILLAIN-BARRE|SCIATIQUE|NEVRALGIE)"
-     R"(|NEVROME|CRURALGIE|MERALGIE)\b)",
+     R"(|NEVROME|CRURALGIE|MERALGIE|MEDULLAIRE|EXTRADURAL|SOUS-DURAL|BEBE SECOUE)\b)",
      // The nerves of the face are found where the face is examined, on its system alone.
      R"(\bTRIJUMEAU\b)", HasLineOn<'*', '1'>},
     {"EveryCancerIsFoundByTheWordCancer",
-     R"(\b(CARCINOME|MELANOME|LEUCEMIE|LYMPHOME|MYELOME|MESOTHELIOME|TUMEUR CEREBRALE MALIGNE)\b)",
+     R"(\b(CARCINOME|MELANOME|LEUCEMIE|LYMPHOME|MYELOME|MESOTHELIOME|TUMEUR CEREBRALE MALIGNE)"
+     R"(|VAQUEZ|MYELODYSPLASIQUE|THROMBOCYTEMIE)\b)",
      nullptr, NamesItACancer},
+    {"AHeartWhoseClotsReachTheBrainHasTheStrokeLine",
+     R"(\b(FIBRILLATION ATRIALE|FLUTTER ATRIAL|ENDOCARDITE)\b)", nullptr, HasStrokeLine},
+    // What reaches the skin from outside, and the skin diseases that choose their places there.
+    {"TheseShowOnEveryPartOfTheBody",
+     R"(^(BRULURE|COUP DE SOLEIL|PSORIASIS|URTICAIRE)$|^ECZEMA ATOPIQUE\b)", nullptr,
+     OnEveryBodyPart},
 };
 
 class ShippedBaseRuleTest : public testing::TestWithParam<NameRule> {};
@@ -256,6 +282,60 @@ TEST_P(ShippedBaseRuleTest, EveryNameWithItsWordsFollowsIt) {
 
 INSTANTIATE_TEST_SUITE_P(CodingRules, ShippedBaseRuleTest, testing::ValuesIn(kNameRules),
                          [](const testing::TestParamInfo<NameRule>& info) {
+                           return std::string(info.param.label);
+                         });
+
+// The word a user types to find a group of diseases: every member carries it, and no other
+// disease does, so that it finds the whole group and only the group.
+struct GroupWord {
+  const char* label;
+  const char* members;  // the words of the names of the group's members
+  const char* word;
+};
+
+void PrintTo(const GroupWord& group, std::ostream* out) { *out << group.label; }
+
+const GroupWord kGroupWords[] = {
+    {"SexuallyTransmitted",
+     R"(\b(SYPHILIS|CHLAMYDIA|GONOCOQUE|HERPES GENITAL|TRICHOMONASE|URETRITE|VIH|CONDYLOMES)"
+     R"(|HEPATITE B|MPOX)\b)",
+     R"(- IST - MST\b)"},
+    {"Papillomavirus", R"(\b(CONDYLOMES|COL DE L'UTERUS)\b)", R"(- HPV\b)"},
+    {"SkinCancer", R"(\b(CARCINOME|MELANOME)\b)", R"(- CANCER DE LA PEAU\b)"},
+    {"BloodCancer", R"(\b(LEUCEMIE|VAQUEZ|MYELODYSPLASIQUE|THROMBOCYTEMIE)\b)",
+     R"(- CANCER DU SANG\b)"},
+    {"Lymphoma", R"(\bLYMPHOME\b)", R"(- CANCER DES GANGLIONS\b)"},
+    {"Allergy", R"(ALLERGI|ANAPHYLA|\b(ECZEMA DE CONTACT|TOXIDERMIE)\b)", R"(\bALLERGIE\b)"},
+    {"AcuteCoronarySyndrome", R"(\b(INFARCTUS DU MYOCARDE|ANGOR INSTABLE)\b)", R"(- SCA\b)"},
+    {"VenousThromboembolism", R"(\b(THROMBOSE VEINEUSE PROFONDE|EMBOLIE PULMONAIRE)\b)",
+     R"(- MTEV\b)"},
+    {"InflammatoryBowelDisease", R"(\b(CROHN|RECTOCOLITE HEMORRAGIQUE)\b)", R"(- MICI\b)"},
+    {"Dyslipidaemia", R"(^(HYPERCHOLESTEROLEMIE|HYPERTRIGLYCERIDEMIE)\b)", R"(- DYSLIPIDEMIE\b)"},
+    {"BackPain", R"(^(LOMBALGIE|DORSALGIE)\b)", R"(- MAL DE DOS\b)"},
+    {"AutoimmuneThyroid", R"(\b(BASEDOW|HASHIMOTO)\b)",
+     R"(- MALADIE AUTO-IMMUNE DE LA THYROIDE\b)"},
+    // Inside the dementia's own name, never bare: the word alone would name every dementia.
+    {"Dementia", R"(\b(ALZHEIMER|LEWY|NEUROCOGNITIF)\b)", R"(\bDEMENCE \w)"},
+};
+
+class ShippedBaseGroupTest : public testing::TestWithParam<GroupWord> {};
+
+TEST_P(ShippedBaseGroupTest, EveryMemberAndNoOtherDiseaseCarriesTheWord) {
+  const GroupWord& group = GetParam();
+  const std::regex members(group.members);
+  const std::regex word(group.word);
+  int carried = 0;
+  for (const std::string& name : DiseaseNames(ShippedLines())) {
+    const bool member = std::regex_search(name, members);
+    const bool carries = std::regex_search(name, word);
+    EXPECT_EQ(member, carries) << name << (member ? " lacks " : " carries ") << group.word;
+    carried += carries;
+  }
+  EXPECT_GT(carried, 1) << group.word;
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupWords, ShippedBaseGroupTest, testing::ValuesIn(kGroupWords),
+                         [](const testing::TestParamInfo<GroupWord>& info) {
                            return std::string(info.param.label);
                          });
 
@@ -339,22 +419,23 @@ constexpr auto kCharacters = Choice::NameCharacters;
 
 const UserSearch kUserSearches[] = {
     ByName("HepatitisByStartOfName", kStart, "HEPATITE",
-           {"HEPATITE A", "HEPATITE B - IST", "HEPATITE C", "HEPATITE D", "HEPATITE E"}),
+           {"HEPATITE A", "HEPATITE B - IST - MST", "HEPATITE C", "HEPATITE D", "HEPATITE E"}),
     ByName("Bpco", kCharacters, "BPCO", {"BRONCHOPNEUMOPATHIE CHRONIQUE OBSTRUCTIVE - BPCO"}),
     ByName("BpcoByStartOfName", kStart, "BRONCHOPNEUMOPATHIE",
            {"BRONCHOPNEUMOPATHIE CHRONIQUE OBSTRUCTIVE - BPCO"}),
     ByName("Avc", kCharacters, "AVC", {"ACCIDENT VASCULAIRE CEREBRAL - AVC"}),
-    ByName("Sida", kCharacters, "SIDA", {"INFECTION PAR LE VIH - SIDA - IST"}),
+    ByName("Sida", kCharacters, "SIDA", {"INFECTION PAR LE VIH - SIDA - IST - MST"}),
     ByName("Rhume", kCharacters, "RHUME", {"RHINOPHARYNGITE - RHUME"}),
-    ByName("Phlebite", kCharacters, "PHLEBITE", {"THROMBOSE VEINEUSE PROFONDE - PHLEBITE"}),
+    ByName("Phlebite", kCharacters, "PHLEBITE",
+           {"THROMBOSE VEINEUSE PROFONDE - TVP - PHLEBITE - MTEV"}),
     ByName("Dmla", kCharacters, "DMLA", {"DEGENERESCENCE MACULAIRE LIEE A L'AGE - DMLA"}),
     ByName("Gri", kStart, "GRI", {"GRIPPE", "GRIPPE AVIAIRE"}),
     // An abbreviation also stands inside longer words; its dash leaves them out, and only its
     // ";" sets it apart from an alias that begins with it.
     ByName("AbbreviationInsideAWord", kCharacters, "TOC",
-           {"TROUBLE OBSESSIONNEL COMPULSIF - TOC", "RECTOCOLITE HEMORRAGIQUE - RCH"}),
+           {"TROUBLE OBSESSIONNEL COMPULSIF - TOC", "RECTOCOLITE HEMORRAGIQUE - RCH - MICI"}),
     ByName("AbbreviationWithItsDash", kCharacters, "- TOC",
-           {"TROUBLE OBSESSIONNEL COMPULSIF - TOC"}, {"RECTOCOLITE HEMORRAGIQUE - RCH"}),
+           {"TROUBLE OBSESSIONNEL COMPULSIF - TOC"}, {"RECTOCOLITE HEMORRAGIQUE - RCH - MICI"}),
     ByName("AbbreviationWithItsDashBeginsAnAlias", kCharacters, "- SEP",
            {"SCLEROSE EN PLAQUES - SEP", "SEPSIS - SEPTICEMIE"}),
     ByName("AbbreviationWithItsDashAndSemicolon", kCharacters, "- SEP;",
@@ -366,7 +447,7 @@ const UserSearch kUserSearches[] = {
     ByName("Acfa", kCharacters, "ACFA", {"FIBRILLATION ATRIALE - FIBRILLATION AURICULAIRE - ACFA"}),
     ByName("CancerDeLaPeau", kCharacters, "CANCER DE LA PEAU",
            {"CARCINOME BASOCELLULAIRE - CANCER DE LA PEAU",
-            "CARCINOME EPIDERMOIDE - CARCINOME SPINOCELLULAIRE - CANCER DE LA PEAU",
+            "CARCINOME EPIDERMOIDE CUTANE - CARCINOME SPINOCELLULAIRE - CANCER DE LA PEAU",
             "MELANOME - CANCER DE LA PEAU"},
            {"KERATOSE ACTINIQUE", "NAEVUS - GRAIN DE BEAUTE"}),
     ByName(
@@ -393,26 +474,29 @@ const UserSearch kUserSearches[] = {
            {"LOMBALGIE - LUMBAGO - MAL DE DOS", "DORSALGIE - MAL DE DOS"},
            {"MAL DES TRANSPORTS - CINETOSE", "CERVICALGIE"}),
     ByName("Ist", kCharacters, "- IST",
-           {"SYPHILIS - IST", "CHLAMYDIOSE - IST", "GONORRHEE - GONOCOCCIE - IST",
-            "HERPES GENITAL - IST", "TRICHOMONASE - IST", "URETRITE - IST",
-            "INFECTION PAR LE VIH - SIDA - IST", "CONDYLOMES - VERRUES GENITALES - IST - HPV",
-            "HEPATITE B - IST"},
+           {"SYPHILIS - IST - MST", "INFECTION A CHLAMYDIA TRACHOMATIS - CHLAMYDIOSE - IST - MST",
+            "INFECTION A GONOCOQUE - GONOCOCCIE - GONORRHEE - IST - MST",
+            "HERPES GENITAL - IST - MST", "TRICHOMONASE - IST - MST", "URETRITE - IST - MST",
+            "INFECTION PAR LE VIH - SIDA - IST - MST",
+            "CONDYLOMES - VERRUES GENITALES - IST - MST - HPV", "HEPATITE B - IST - MST"},
            {"EPISTAXIS - SAIGNEMENT DE NEZ", "LISTERIOSE", "DIARRHEE DU VOYAGEUR - TURISTA",
             "SPONDYLOLISTHESIS", "CYSTITE"}),
     ByName("Hpv", kCharacters, "HPV",
-           {"CONDYLOMES - VERRUES GENITALES - IST - HPV", "CANCER DU COL DE L'UTERUS - HPV"},
+           {"CONDYLOMES - VERRUES GENITALES - IST - MST - HPV", "CANCER DU COL DE L'UTERUS - HPV"},
            {"VERRUE"}),
     ByName("Demence", kCharacters, "DEMENCE",
-           {"MALADIE D'ALZHEIMER - DEMENCE", "MALADIE A CORPS DE LEWY - DEMENCE A CORPS DE LEWY",
+           {"MALADIE D'ALZHEIMER - DEMENCE DE TYPE ALZHEIMER",
+            "MALADIE A CORPS DE LEWY - DEMENCE A CORPS DE LEWY",
             "TROUBLE NEUROCOGNITIF VASCULAIRE - DEMENCE VASCULAIRE"},
            {"SYNDROME CONFUSIONNEL"}),
-    ByName("Gonococcie", kCharacters, "GONOCOCCIE", {"GONORRHEE - GONOCOCCIE - IST"}),
+    ByName("Gonococcie", kCharacters, "GONOCOCCIE",
+           {"INFECTION A GONOCOQUE - GONOCOCCIE - GONORRHEE - IST - MST"}),
     ByName("MyopathieDeDuchenne", kCharacters, "MYOPATHIE DE DUCHENNE",
            {"DYSTROPHIE MUSCULAIRE DE DUCHENNE - MYOPATHIE DE DUCHENNE"}),
     ByName("DepressionByStartOfName", kStart, "DEPRESSION",
            {"DEPRESSION - EPISODE DEPRESSIF CARACTERISE", "DEPRESSION DU POST-PARTUM"}),
     ByName("EczemaByStartOfName", kStart, "ECZEMA",
-           {"ECZEMA ATOPIQUE - DERMATITE ATOPIQUE", "ECZEMA DE CONTACT",
+           {"ECZEMA ATOPIQUE - DERMATITE ATOPIQUE", "ECZEMA DE CONTACT - ALLERGIE",
             "ECZEMA DYSHIDROSIQUE - DYSHIDROSE"}),
     ByName(
         "CarenceByStartOfName", kStart, "CARENCE",
@@ -423,19 +507,21 @@ const UserSearch kUserSearches[] = {
     ByName("AbcesByStartOfName", kStart, "ABCES",
            {"ABCES ANAL - ABCES DE LA MARGE ANALE", "ABCES CUTANE", "ABCES DENTAIRE"}),
     // Renamed diseases: their former names still find them, by characters.
-    ByName("Erysipele", kCharacters, "ERYSIPELE",
-           {"DERMOHYPODERMITE BACTERIENNE NON NECROSANTE - ERYSIPELE"},
-           {"DERMOHYPODERMITE BACTERIENNE NECROSANTE"}),
+    ByName(
+        "Erysipele", kCharacters, "ERYSIPELE",
+        {"DERMOHYPODERMITE BACTERIENNE NON NECROSANTE - ERYSIPELE - CELLULITE"},
+        {"DERMOHYPODERMITE BACTERIENNE NECROSANTE - FASCIITE NECROSANTE - CELLULITE NECROSANTE"}),
     ByName("Tendinite", kCharacters, "TENDINITE",
            {"TENDINOPATHIE D'ACHILLE - TENDINITE D'ACHILLE",
             "TENDINOPATHIE DE LA COIFFE DES ROTATEURS - TENDINITE DE L'EPAULE"}),
     ByName("UlcereVariqueux", kCharacters, "ULCERE VARIQUEUX",
            {"ULCERE VEINEUX - ULCERE VARIQUEUX"}),
     ByName("InsuffisanceRenaleChronique", kCharacters, "INSUFFISANCE RENALE CHRONIQUE",
-           {"MALADIE RENALE CHRONIQUE - INSUFFISANCE RENALE CHRONIQUE"},
+           {"MALADIE RENALE CHRONIQUE - MRC - INSUFFISANCE RENALE CHRONIQUE"},
            {"INSUFFISANCE RENALE AIGUE"}),
-    ByName("Saos", kCharacters, "SAOS",
-           {"SYNDROME D'APNEES HYPOPNEES OBSTRUCTIVES DU SOMMEIL - SAHOS - SAOS"}),
+    ByName(
+        "Saos", kCharacters, "SAOS",
+        {"SYNDROME D'APNEES HYPOPNEES OBSTRUCTIVES DU SOMMEIL - SAHOS - SAOS - APNEE DU SOMMEIL"}),
     ByName("Salpingite", kCharacters, "SALPINGITE", {"INFECTION GENITALE HAUTE - SALPINGITE"}),
     ByName("Giardiase", kCharacters, "GIARDIASE", {"GIARDIOSE - GIARDIASE"}),
     ByName("OtiteByStartOfName", kStart, "OTITE",
@@ -445,8 +531,182 @@ const UserSearch kUserSearches[] = {
     ByName("Pti", kCharacters, "- PTI;", {"PURPURA THROMBOPENIQUE IMMUNOLOGIQUE - PTI"}),
     ByName("ClostridioidesDifficile", kCharacters, "DIFFICILE",
            {"INFECTION A CLOSTRIDIOIDES DIFFICILE"}),
+    // The abbreviations and the everyday words physicians and patients type.
+    ByName("Idm", kCharacters, "IDM", {"INFARCTUS DU MYOCARDE - IDM - CRISE CARDIAQUE - SCA"}),
+    ByName("Sca", kCharacters, "SCA",
+           {"INFARCTUS DU MYOCARDE - IDM - CRISE CARDIAQUE - SCA", "ANGOR INSTABLE - SCA"}),
+    ByName("ScaWithItsDash", kCharacters, "- SCA",
+           {"INFARCTUS DU MYOCARDE - IDM - CRISE CARDIAQUE - SCA", "ANGOR INSTABLE - SCA"},
+           {"SCARLATINE", "ANGOR - ANGINE DE POITRINE"}),
+    ByName("Tvp", kCharacters, "TVP", {"THROMBOSE VEINEUSE PROFONDE - TVP - PHLEBITE - MTEV"},
+           {"THROMBOSE VEINEUSE SUPERFICIELLE - PARAPHLEBITE"}),
+    ByName("Mtev", kCharacters, "MTEV",
+           {"THROMBOSE VEINEUSE PROFONDE - TVP - PHLEBITE - MTEV", "EMBOLIE PULMONAIRE - MTEV"}),
+    ByName("Hbp", kCharacters, "HBP",
+           {"HYPERTROPHIE BENIGNE DE LA PROSTATE - HBP - ADENOME DE LA PROSTATE"},
+           {"CANCER DE LA PROSTATE"}),
+    ByName("Sii", kCharacters, "SII",
+           {"SYNDROME DE L'INTESTIN IRRITABLE - SII - COLOPATHIE FONCTIONNELLE"}),
+    ByName("Mici", kCharacters, "MICI",
+           {"MALADIE DE CROHN - MICI", "RECTOCOLITE HEMORRAGIQUE - RCH - MICI"},
+           {"SYNDROME DE L'INTESTIN IRRITABLE - SII - COLOPATHIE FONCTIONNELLE"}),
+    ByName("Spa", kCharacters, "SPA",
+           {"SPONDYLOARTHRITE AXIALE - SPONDYLARTHRITE ANKYLOSANTE - SPA"}),
+    ByName("SpaWithItsDashAndSemicolon", kCharacters, "- SPA;",
+           {"SPONDYLOARTHRITE AXIALE - SPONDYLARTHRITE ANKYLOSANTE - SPA"},
+           {"SYNDROME D'HYPERVENTILATION - SPASMOPHILIE"}),
+    ByName("Pac", kCharacters, "PAC",
+           {"PNEUMONIE AIGUE COMMUNAUTAIRE - PNEUMOPATHIE AIGUE COMMUNAUTAIRE - PAC"}),
+    ByName("Pneumopathie", kCharacters, "PNEUMOPATHIE",
+           {"PNEUMONIE AIGUE COMMUNAUTAIRE - PNEUMOPATHIE AIGUE COMMUNAUTAIRE - PAC",
+            "PNEUMOPATHIE D'INHALATION"}),
+    ByName("PneumonieByStartOfName", kStart, "PNEUMONIE",
+           {"PNEUMONIE AIGUE COMMUNAUTAIRE - PNEUMOPATHIE AIGUE COMMUNAUTAIRE - PAC"}),
+    ByName("Mrc", kCharacters, "MRC",
+           {"MALADIE RENALE CHRONIQUE - MRC - INSUFFISANCE RENALE CHRONIQUE"}),
+    ByName("Mst", kCharacters, "MST",
+           {"SYPHILIS - IST - MST", "INFECTION A CHLAMYDIA TRACHOMATIS - CHLAMYDIOSE - IST - MST",
+            "INFECTION A GONOCOQUE - GONOCOCCIE - GONORRHEE - IST - MST",
+            "HERPES GENITAL - IST - MST", "TRICHOMONASE - IST - MST", "URETRITE - IST - MST",
+            "INFECTION PAR LE VIH - SIDA - IST - MST",
+            "CONDYLOMES - VERRUES GENITALES - IST - MST - HPV", "HEPATITE B - IST - MST",
+            "MPOX - VARIOLE DU SINGE - IST - MST"},
+           {"CYSTITE", "INFECTION URINAIRE"}),
+    ByName("Chlamydia", kCharacters, "CHLAMYDIA",
+           {"INFECTION A CHLAMYDIA TRACHOMATIS - CHLAMYDIOSE - IST - MST"}),
+    ByName("Gonocoque", kCharacters, "GONOCOQUE",
+           {"INFECTION A GONOCOQUE - GONOCOCCIE - GONORRHEE - IST - MST"}),
+    ByName("Gonorrhee", kCharacters, "GONORRHEE",
+           {"INFECTION A GONOCOQUE - GONOCOCCIE - GONORRHEE - IST - MST"}),
+    ByName("Anaphylaxie", kCharacters, "ANAPHYLAXIE",
+           {"ANAPHYLAXIE - CHOC ANAPHYLACTIQUE - ALLERGIE"}),
+    ByName("ChocAnaphylactique", kCharacters, "CHOC ANAPHYLACTIQUE",
+           {"ANAPHYLAXIE - CHOC ANAPHYLACTIQUE - ALLERGIE"}),
+    ByName("Gonarthrose", kCharacters, "GONARTHROSE", {"ARTHROSE DU GENOU - GONARTHROSE"}),
+    ByName("Coxarthrose", kCharacters, "COXARTHROSE", {"ARTHROSE DE LA HANCHE - COXARTHROSE"}),
+    ByName("ArthroseByStartOfName", kStart, "ARTHROSE",
+           {"ARTHROSE DU GENOU - GONARTHROSE", "ARTHROSE DE LA HANCHE - COXARTHROSE",
+            "ARTHROSE DU POUCE - RHIZARTHROSE", "ARTHROSE DES DOIGTS - ARTHROSE DIGITALE",
+            "ARTHROSE DU RACHIS - ARTHROSE VERTEBRALE"},
+           {"ARTHRITE SEPTIQUE"}),
+    ByName("Rhizarthrose", kCharacters, "RHIZARTHROSE", {"ARTHROSE DU POUCE - RHIZARTHROSE"}),
+    ByName(
+        "ApneeDuSommeil", kCharacters, "APNEE DU SOMMEIL",
+        {"SYNDROME D'APNEES HYPOPNEES OBSTRUCTIVES DU SOMMEIL - SAHOS - SAOS - APNEE DU SOMMEIL"}),
+    ByName("ColiqueHepatique", kCharacters, "COLIQUE HEPATIQUE", {"COLIQUE HEPATIQUE"},
+           {"LITHIASE BILIAIRE - CALCUL BILIAIRE"}),
+    ByName("ColiqueByStartOfName", kStart, "COLIQUE",
+           {"COLIQUE HEPATIQUE", "COLIQUE NEPHRETIQUE", "COLIQUES DU NOURRISSON"}),
+    ByName("Anxiete", kCharacters, "ANXIETE",
+           {"TROUBLE ANXIEUX GENERALISE - ANXIETE GENERALISEE",
+            "TROUBLE ANXIEUX SOCIAL - PHOBIE SOCIALE - ANXIETE SOCIALE"}),
+    ByName("PreeclampsieInOneWord", kCharacters, "PREECLAMPSIE", {"PREECLAMPSIE - PRE-ECLAMPSIE"}),
+    ByName("PreEclampsie", kCharacters, "PRE-ECLAMPSIE", {"PREECLAMPSIE - PRE-ECLAMPSIE"}),
+    ByName(
+        "Cellulite", kCharacters, "CELLULITE",
+        {"DERMOHYPODERMITE BACTERIENNE NON NECROSANTE - ERYSIPELE - CELLULITE",
+         "DERMOHYPODERMITE BACTERIENNE NECROSANTE - FASCIITE NECROSANTE - CELLULITE NECROSANTE"}),
+    ByName("Fracture", kCharacters, "FRACTURE",
+           {"FRACTURE VERTEBRALE PAR TASSEMENT - TASSEMENT VERTEBRAL", "FRACTURE DU COL DU FEMUR",
+            "FRACTURE DU SCAPHOIDE", "FRACTURE DES METATARSIENS", "FRACTURE DES DOIGTS",
+            "FRACTURE DES OS PROPRES DU NEZ"}),
+    ByName("FractureByStartOfName", kStart, "FRACTURE",
+           {"FRACTURE VERTEBRALE PAR TASSEMENT - TASSEMENT VERTEBRAL",
+            "FRACTURE SUPRACONDYLIENNE DE L'HUMERUS", "FRACTURE DU BASSIN"}),
+    ByName("Tassement", kCharacters, "TASSEMENT",
+           {"FRACTURE VERTEBRALE PAR TASSEMENT - TASSEMENT VERTEBRAL"}),
+    // The allergies, and not what is most often not one.
+    ByName("Allergie", kCharacters, "ALLERGIE",
+           {"ALLERGIE ALIMENTAIRE", "ALLERGIE AUX PROTEINES DE LAIT DE VACHE - APLV",
+            "ANAPHYLAXIE - CHOC ANAPHYLACTIQUE - ALLERGIE", "CONJONCTIVITE ALLERGIQUE - ALLERGIE",
+            "RHINITE ALLERGIQUE - RHUME DES FOINS - ALLERGIE", "ECZEMA DE CONTACT - ALLERGIE",
+            "TOXIDERMIE - ERUPTION MEDICAMENTEUSE - ALLERGIE"},
+           {"URTICAIRE", "ANGIOEDEME - OEDEME DE QUINCKE", "ASTHME",
+            "ECZEMA ATOPIQUE - DERMATITE ATOPIQUE", "DERMITE D'IRRITATION"}),
+    ByName("CancerDuSang", kCharacters, "CANCER DU SANG",
+           {"LEUCEMIE AIGUE - CANCER DU SANG", "LEUCEMIE MYELOIDE CHRONIQUE - LMC - CANCER DU SANG",
+            "MALADIE DE VAQUEZ - POLYGLOBULIE PRIMITIVE - CANCER DU SANG",
+            "THROMBOCYTEMIE ESSENTIELLE - CANCER DU SANG",
+            "SYNDROME MYELODYSPLASIQUE - CANCER DU SANG"},
+           {"GAMMAPATHIE MONOCLONALE DE SIGNIFICATION INDETERMINEE - MGUS",
+            "LYMPHOME DE HODGKIN - CANCER DES GANGLIONS"}),
+    // The current term by the start of the name; the older one by characters, not by the start.
+    ByName("AngorByStartOfName", kStart, "ANGOR",
+           {"ANGOR - ANGINE DE POITRINE", "ANGOR INSTABLE - SCA"}),
+    ByName("AngineByStartOfNameIsTheThroat", kStart, "ANGINE", {"ANGINE"},
+           {"ANGOR - ANGINE DE POITRINE"}),
+    ByName("AngineDePoitrine", kCharacters, "ANGINE DE POITRINE", {"ANGOR - ANGINE DE POITRINE"}),
+    ByName("AngioedemeByStartOfName", kStart, "ANGIOEDEME", {"ANGIOEDEME - OEDEME DE QUINCKE"}),
+    ByName("QuinckeNotByStartOfName", kStart, "OEDEME DE QUINCKE", {},
+           {"ANGIOEDEME - OEDEME DE QUINCKE"}),
+    ByName("Quincke", kCharacters, "QUINCKE", {"ANGIOEDEME - OEDEME DE QUINCKE"}),
+    ByName("HidradeniteByStartOfName", kStart, "HIDRADENITE",
+           {"HIDRADENITE SUPPUREE - MALADIE DE VERNEUIL"}),
+    ByName("Verneuil", kCharacters, "VERNEUIL", {"HIDRADENITE SUPPUREE - MALADIE DE VERNEUIL"}),
+    ByName("BorrelioseByStartOfName", kStart, "BORRELIOSE",
+           {"BORRELIOSE DE LYME - MALADIE DE LYME"}),
+    ByName("Lyme", kCharacters, "LYME", {"BORRELIOSE DE LYME - MALADIE DE LYME"}),
+    ByName("MaladieDeLymeNotByStartOfName", kStart, "MALADIE DE LYME", {},
+           {"BORRELIOSE DE LYME - MALADIE DE LYME"}),
+    ByName("SinusPilonidalByStartOfName", kStart, "SINUS PILONIDAL",
+           {"SINUS PILONIDAL - KYSTE PILONIDAL"}),
+    ByName("KystePilonidal", kCharacters, "KYSTE PILONIDAL", {"SINUS PILONIDAL - KYSTE PILONIDAL"}),
+    ByName("BlocAtrioventriculaireByStartOfName", kStart, "BLOC ATRIOVENTRICULAIRE",
+           {"BLOC ATRIOVENTRICULAIRE - BLOC AURICULO-VENTRICULAIRE - BAV"}),
+    ByName("Bav", kCharacters, "- BAV;",
+           {"BLOC ATRIOVENTRICULAIRE - BLOC AURICULO-VENTRICULAIRE - BAV"}),
+    ByName("EpanchementPleuralByStartOfName", kStart, "EPANCHEMENT PLEURAL",
+           {"EPANCHEMENT PLEURAL - PLEURESIE"}),
+    ByName("Horton", kCharacters, "HORTON", {"ARTERITE A CELLULES GEANTES - MALADIE DE HORTON"}),
+    ByName("Roseole", kCharacters, "ROSEOLE", {"EXANTHEME SUBIT - ROSEOLE INFANTILE"}),
+    ByName("PiedDAthlete", kCharacters, "PIED D'ATHLETE",
+           {"INTERTRIGO INTER-ORTEILS - PIED D'ATHLETE"}),
+    // An alias names the disease and no wider: the family's word and the sign with other causes
+    // are not aliases any more.
+    ByName("DementiaIsNeverABareAlias", kCharacters, "- DEMENCE;", {},
+           {"MALADIE D'ALZHEIMER - DEMENCE DE TYPE ALZHEIMER"}),
+    ByName("Gluten", kCharacters, "GLUTEN", {"MALADIE COELIAQUE - ENTEROPATHIE AU GLUTEN"}),
+    ByName("IntoleranceAuGlutenIsNotCoeliac", kCharacters, "INTOLERANCE AU GLUTEN", {},
+           {"MALADIE COELIAQUE - ENTEROPATHIE AU GLUTEN"}),
+    ByName("MouchesVolantes", kCharacters, "MOUCHES VOLANTES", {"MYODESOPSIES - MOUCHES VOLANTES"},
+           {"DECOLLEMENT POSTERIEUR DU VITRE"}),
+    ByName("Tietze", kCharacters, "TIETZE", {}, {"DOULEUR THORACIQUE PARIETALE"}),
+    ByName("SclerodermieByStartOfName", kStart, "SCLERODERMIE",
+           {"SCLERODERMIE SYSTEMIQUE", "SCLERODERMIE LOCALISEE - MORPHEE"}),
+    // The diagnoses a GP must not miss.
+    ByName("IntoxicationByStartOfName", kStart, "INTOXICATION",
+           {"INTOXICATION ETHYLIQUE AIGUE - IVRESSE",
+            "INTOXICATION MEDICAMENTEUSE VOLONTAIRE - IMV", "INTOXICATION AU MONOXYDE DE CARBONE"}),
+    ByName("GlaucomeByStartOfName", kStart, "GLAUCOME",
+           {"GLAUCOME AIGU PAR FERMETURE DE L'ANGLE",
+            "GLAUCOME PRIMITIF A ANGLE OUVERT - GLAUCOME CHRONIQUE"}),
+    ByName("TorsionByStartOfName", kStart, "TORSION", {"TORSION D'ANNEXE", "TORSION DU TESTICULE"}),
+    ByName("PurpuraRhumatoide", kCharacters, "PURPURA RHUMATOIDE",
+           {"VASCULARITE A IGA - PURPURA RHUMATOIDE"}),
+    ByName("Kawasaki", kCharacters, "KAWASAKI", {"MALADIE DE KAWASAKI"}),
+    ByName("LeggCalvePerthes", kCharacters, "PERTHES",
+           {"OSTEOCHONDRITE PRIMITIVE DE HANCHE - MALADIE DE LEGG-CALVE-PERTHES"}),
+    ByName("Achille", kCharacters, "ACHILLE",
+           {"RUPTURE DU TENDON D'ACHILLE", "TENDINOPATHIE D'ACHILLE - TENDINITE D'ACHILLE"}),
+    ByName("Hypercalcemie", kCharacters, "HYPERCALCEMIE", {"HYPERCALCEMIE"}),
+    ByCodes(
+        "TheLimpingChild", 4, kAllLinkTypes, 5,
+        {"SYNOVITE TRANSITOIRE DE HANCHE - RHUME DE HANCHE", "EPIPHYSIOLYSE FEMORALE SUPERIEURE",
+         "OSTEOCHONDRITE PRIMITIVE DE HANCHE - MALADIE DE LEGG-CALVE-PERTHES", "ARTHRITE SEPTIQUE",
+         "OSTEOMYELITE", "FRACTURE DU TIBIA"}),
+    ByCodes("InjuriesOfTheHand", 2, 0, 5,
+            {"FRACTURE DU SCAPHOIDE", "FRACTURE DES DOIGTS", "FRACTURE DES METACARPIENS",
+             "ENTORSE DU POUCE"},
+            {"ARTHROSE DES DOIGTS - ARTHROSE DIGITALE"}),
+    // The clots of the heart that reach the brain, and the lines the skin's rules imply.
+    ByCodes("HeartClotsReachTheBrain", 1, kAllLinkTypes, 1,
+            {"FIBRILLATION ATRIALE - FIBRILLATION AURICULAIRE - ACFA", "FLUTTER ATRIAL",
+             "ENDOCARDITE INFECTIEUSE"}),
+    ByCodes("BurnsOnTheLegs", 4, 0, 7, {"BRULURE", "COUP DE SOLEIL"}),
+    ByCodes("PsoriasisOnTheTrunk", 3, 1, 7, {"PSORIASIS", "ECZEMA ATOPIQUE - DERMATITE ATOPIQUE"}),
     ByCodes("Breathing", 0, 3, 3,
-            {"ASTHME", "BRONCHOPNEUMOPATHIE CHRONIQUE OBSTRUCTIVE - BPCO", "PNEUMONIE",
+            {"ASTHME", "BRONCHOPNEUMOPATHIE CHRONIQUE OBSTRUCTIVE - BPCO",
+             "PNEUMONIE AIGUE COMMUNAUTAIRE - PNEUMOPATHIE AIGUE COMMUNAUTAIRE - PAC",
              "TUBERCULOSE", "LARYNGITE"},
             {"ANGINE"}),
     ByCodes("HeadAndNerves", 1, 3, 1,
@@ -463,20 +723,22 @@ const UserSearch kUserSearches[] = {
     ByCodes("TrunkNervesCaughtFromOutside", 3, 0, 1,
             {"TETANOS", "ZONA", "DOULEUR POST-ZOSTERIENNE - NEVRALGIE POST-ZOSTERIENNE"}),
     ByCodes("ArmJointInjuries", 2, 0, 5, {"PRONATION DOULOUREUSE", "LUXATION DE L'EPAULE"},
-            {"ARTHROSE"}),
+            {"ARTHROSE DU POUCE - RHIZARTHROSE"}),
     ByCodes("FaceSwelling", 1, 0, 4, {"ABCES DENTAIRE", "ANGINE", "OTITE MOYENNE AIGUE"}),
     ByCodes("TrunkDigestion", 3, 3, 9, {"CANCER DE L'OESOPHAGE", "APPENDICITE"}, {"ANGINE"}),
     ByCodes("MouthAndTeeth", 1, 3, 8, {"ABCES DENTAIRE", "CARIE DENTAIRE"},
             {"CANCER DE L'OESOPHAGE"}),
-    ByCodes("AutoimmuneDigestion", 0, 1, 9, {"ANEMIE DE BIERMER", "MALADIE DE CROHN"},
+    ByCodes("AutoimmuneDigestion", 0, 1, 9, {"ANEMIE DE BIERMER", "MALADIE DE CROHN - MICI"},
             {"REFLUX GASTRO-OESOPHAGIEN - RGO"}),
-    ByCodes("AllergicSkin", 3, 0, 7, {"CHOC ANAPHYLACTIQUE", "URTICAIRE"}),
+    ByCodes("AllergicSkin", 3, 0, 7, {"ANAPHYLAXIE - CHOC ANAPHYLACTIQUE - ALLERGIE", "URTICAIRE"}),
     ByCodes("HeadBloodVessels", 1, 3, 2, {"ACCIDENT ISCHEMIQUE TRANSITOIRE - AIT"}),
-    ByCodes("Pregnancy", 3, 3, 8,
-            {"PRE-ECLAMPSIE", "TOXOPLASMOSE", "CANCER DE L'ENDOMETRE", "FAUSSE COUCHE"}),
+    ByCodes(
+        "Pregnancy", 3, 3, 8,
+        {"PREECLAMPSIE - PRE-ECLAMPSIE", "TOXOPLASMOSE", "CANCER DE L'ENDOMETRE", "FAUSSE COUCHE"}),
     ByCodes("SexuallyTransmitted", 3, 1, 8,
-            {"SYPHILIS - IST", "CHLAMYDIOSE - IST", "GONORRHEE - GONOCOCCIE - IST",
-             "HERPES GENITAL - IST"},
+            {"SYPHILIS - IST - MST", "INFECTION A CHLAMYDIA TRACHOMATIS - CHLAMYDIOSE - IST - MST",
+             "INFECTION A GONOCOQUE - GONOCOCCIE - GONORRHEE - IST - MST",
+             "HERPES GENITAL - IST - MST"},
             {"CYSTITE"}),
     ByCodes("Urine", 3, 2, 9,
             {"CANCER DE LA VESSIE", "COLIQUE NEPHRETIQUE", "RETENTION AIGUE D'URINE"}),
