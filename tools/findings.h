@@ -61,6 +61,7 @@ class Checker final : private LineObserver {
   void EndMarkFirst(std::size_t record, std::string_view text);
   void UndefinedByte(std::size_t line, std::string_view text);
   void LineFeedInName(std::size_t line, std::string_view text);
+  void ControlInName(std::size_t line, std::string_view text);
 
   // Each line, as the loader tells of it. `feed`: where the first line feed after the ";" stands.
   void RefusedLine(const FileLine& line);
@@ -82,12 +83,12 @@ class Checker final : private LineObserver {
   void NotADigit(std::size_t record, std::size_t firstCell);
   void BodyPartZero(std::size_t record, const Codes& codes);
   void DigitsWithoutSentence(std::size_t record, const Codes& codes);
-  void CountDisease(const Codes& codes, std::string_view name);
+  void CountDiseases();
   class NameRuns;
   void NameComesBack(std::size_t record, std::string_view name, NameRuns& runs);
 
   std::vector<Finding> findings_;
-  std::unique_ptr<DiseaseStore> store_;
+  std::unique_ptr<DiseaseStore> store_;  // none once the file is refused
   std::optional<std::string> refusal_;
 
   std::size_t lines_ = 0;  // read, empty lines included
@@ -112,8 +113,6 @@ class Checker final : private LineObserver {
 
   std::int32_t diseases_ = 0;
   std::optional<std::string> diseasesFailure_;  // as the error box shows it
-  std::string_view lastDisease_;                // the name of the last disease counted
-  bool diseasesDone_ = false;                   // the count has reached its end
 };
 
 }  // namespace maladies::check
