@@ -105,10 +105,7 @@ Checker::Checker(const std::filesystem::path& file) : store_(std::make_unique<Di
   TextAfterOnLines();
   BytesAfterEndOfFile(file);
   // A refused file leaves no base to search.
-  if (store_) {
-    ScanRecords();
-    CountDiseases();
-  }
+  if (store_) ScanRecords();
   NoRecord();
   std::stable_sort(findings_.begin(), findings_.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
@@ -353,6 +350,7 @@ void Checker::ScanRecords() {
       for (std::size_t code = 0; code < kCodeCells; ++code) codes.values[code] = text[code] - '0';
       BodyPartZero(record, codes);
       DigitsWithoutSentence(record, codes);
+      CountDisease(codes, text.substr(kCodeCells));
     } else {
       NotADigit(record, first);
     }
@@ -379,6 +377,9 @@ void Checker::NotADigit(std::size_t record, std::size_t firstCell) {
                             " n'est pas un chiffre : toute recherche qui atteint cette ligne "
                             "s'arrête sur " +
                             Quoted(WithFullStop(error.what())));
+    // The count stops there too, unless it has ended before.
+    if (counting_) diseasesFailure_ = WithFullStop(error.what());
+    counting_ = false;
   }
 }
 
@@ -399,19 +400,12 @@ void Checker::DigitsWithoutSentence(std::size_t record, const Codes& codes) {
   }
 }
 
-// « Nombre maladies » itself, every criterion "for all", its console dropped.
-void Checker::CountDiseases() {
-  SearchCriteria criteria;
-  ResetCriteria(criteria);
-  ScanState scan;
-  CountState count;
-  DiscardingConsole console;
-  try {
-    CountMatches(CountKind::Diseases, *store_, criteria, scan, count, console);
-  } catch (const ConversionError& error) {
-    diseasesFailure_ = WithFullStop(error.what());
-  }
-  diseases_ = count.matchCount;
+// « Nombre maladies » with every criterion "for all" stops on each record, and counts it by the
+// count's own rule, until a body part 0 ends the pass.
+void Checker::CountDisease(const Codes& codes, std::string_view name) {
+  if (!counting_) return;
+  maladies::CountRecord(CountKind::Diseases, codes.bodyPart(), name, count_);
+  counting_ = codes.bodyPart() != 0;
 }
 
 void Checker::NameComesBack(std::size_t record, std::string_view name, NameRuns& runs) {

@@ -19,6 +19,7 @@
 
 #include "base/loader.h"
 #include "base/store.h"
+#include "search/count.h"
 
 namespace maladies::check {
 
@@ -42,7 +43,7 @@ class Checker final : private LineObserver {
   const std::optional<std::string>& refusal() const { return refusal_; }
   // What « Nombre maladies » gives with every criterion "for all": its total, unless it stops on
   // the message of a code that is not a digit (Windows-1252).
-  std::int32_t diseases() const { return diseases_; }
+  std::int32_t diseases() const { return count_.matchCount; }
   const std::optional<std::string>& diseasesFailure() const { return diseasesFailure_; }
 
  private:
@@ -83,7 +84,7 @@ class Checker final : private LineObserver {
   void NotADigit(std::size_t record, std::size_t firstCell);
   void BodyPartZero(std::size_t record, const Codes& codes);
   void DigitsWithoutSentence(std::size_t record, const Codes& codes);
-  void CountDiseases();
+  void CountDisease(const Codes& codes, std::string_view name);
   class NameRuns;
   void NameComesBack(std::size_t record, std::string_view name, NameRuns& runs);
 
@@ -111,7 +112,9 @@ class Checker final : private LineObserver {
   std::optional<std::uint64_t> endOfFileByte_;  // where 0x1A stopped the reading
   std::size_t endOfFileLine_ = 0;
 
-  std::int32_t diseases_ = 0;
+  // « Nombre maladies »: its state, and whether it goes on.
+  CountState count_;
+  bool counting_ = true;
   std::optional<std::string> diseasesFailure_;  // as the error box shows it
 };
 
