@@ -322,6 +322,33 @@ std::vector<Trap> UndefinedBytes() {
 INSTANTIATE_TEST_SUITE_P(UndefinedBytes, TrapTest, testing::ValuesIn(UndefinedBytes()),
                          ParamName());
 
+// Each control character alone in a short name, which the quick look at a file reads byte by
+// byte, then in a long one, which it reads sixteen bytes at a time; the characters next to them
+// are none.
+std::vector<Trap> ControlBytes() {
+  std::vector<Trap> traps;
+  static std::deque<std::string> names;
+  const auto add = [&](std::string_view length, std::string record, std::size_t at, char byte) {
+    record[at - 1] = byte;
+    const auto value = static_cast<unsigned char>(byte);
+    names.push_back("Byte" + std::to_string(value) + "In" + std::string(length) + "Name");
+    const bool control = value < 0x20 || value == 0x7F;
+    traps.push_back({names.back().c_str(), record + "\r\n",
+                     control ? "1" + std::string(kControl) + "#" + std::to_string(value) +
+                                   " dans le nom, au caractère " + std::to_string(at) +
+                                   std::string(kMayDrive)
+                             : "",
+                     Summary(1, 1, static_cast<int>(record.size()))});
+  };
+  for (const char byte : {'\0', '\x01', '\t', '\x0B', '\x0C', '\x1B', '\x1F', '\x7F', ' ', '~'}) {
+    add("A", "1010A_B;", 6, byte);
+    add("ALong", "1010" + std::string(30, 'A') + ";", 21, byte);
+  }
+  return traps;
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlBytes, TrapTest, testing::ValuesIn(ControlBytes()), ParamName());
+
 // A file that is nothing but records with CR LF is read in one pass, any other line by line: an
 // empty line at the end sends a trap through the other reading, which must find the same.
 class TrapWithAnEmptyLastLineTest : public TrapTest {};
@@ -346,6 +373,8 @@ INSTANTIATE_TEST_SUITE_P(Traps, TrapWithAnEmptyLastLineTest,
                          testing::ValuesIn(TrapsEndingWithCrLf()), ParamName());
 INSTANTIATE_TEST_SUITE_P(UndefinedBytes, TrapWithAnEmptyLastLineTest,
                          testing::ValuesIn(UndefinedBytes()), ParamName());
+INSTANTIATE_TEST_SUITE_P(ControlBytes, TrapWithAnEmptyLastLineTest,
+                         testing::ValuesIn(ControlBytes()), ParamName());
 
 TEST_F(CheckTest, TheShippedBaseChecksClean) {
   const Outcome run = RunChecker(directory_, {SHIPPED_BASE});

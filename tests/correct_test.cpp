@@ -150,6 +150,11 @@ const Refused kRefusedCharacters[] = {
      "2: caractère 12, « ✓ » (U+2713) : Windows-1252 n'a pas ce caractère\n"},
     {"OneCharacterLast", "1010GRIPPE;\n2121ANGINE;✓",
      "2: caractère 12, « ✓ » (U+2713) : Windows-1252 n'a pas ce caractère\n"},
+    // Lines as an editor counts them: CR LF, CR alone and LF alone each end one.
+    {"OnTheThirdLineOfACrLfFile", "1010A;\r\n2020B;\r\n3030C✓;\r\n",
+     "3: caractère 6, « ✓ » (U+2713) : Windows-1252 n'a pas ce caractère\n"},
+    {"OnTheThirdLineOfACarriageReturnFile", "1010A;\r2020B;\r3030C✓;\r",
+     "3: caractère 6, « ✓ » (U+2713) : Windows-1252 n'a pas ce caractère\n"},
     {"C1Controls", "1010A\u0080\u0085\u009B\u009F;\n",
      "1: caractère 6, U+0080 : Windows-1252 n'a pas ce caractère\n"
      "1: caractère 7, U+0085 : Windows-1252 n'a pas ce caractère\n"
@@ -244,6 +249,8 @@ const Sequence kSequences[] = {
     {"ALeadByteOfNoSequence", "\xF5\x80\x80\x80", Sequence::Read::Windows1252},
     {"AContinuationAlone", "\x80", Sequence::Read::Windows1252},
     {"ALeadWhereAContinuationShouldBe", "\xC3\xC3\xA9", Sequence::Read::Windows1252},
+    {"TwoLeadBytes", "\xC3\xC3", Sequence::Read::Windows1252},
+    {"ALeadAsTheLastOfThreeBytes", "\xE2\x82\xC3", Sequence::Read::Windows1252},
     {"ALeadInTheMiddleOfThreeBytes", "\xE2\x82\xE2\x82\xAC", Sequence::Read::Windows1252},
     {"AnAsciiByteWhereAContinuationShouldBe",
      "\xC3"
