@@ -45,7 +45,7 @@ class Output {
     AppendEncoded(bytes_, utf8, encoding_);
     return *this;
   }
-  // A system message or an argument: the locale's bytes, as they are.
+  // A system message: the locale's bytes, as they are.
   Output& Verbatim(std::string_view bytes) {
     bytes_.append(bytes);
     return *this;
