@@ -1,7 +1,5 @@
 #include "app/startup.h"
 
-#include <unistd.h>  // close
-
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -10,13 +8,14 @@
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <QTranslator>
-#include <cerrno>
 #include <cstdio>   // std::fputs
 #include <cstdlib>  // std::_Exit
-#include <cstring>  // std::strerror
 #include <mutex>
 
 #include "app/program_state.h"
+#include "app/text.h"  // FromWindows1252
+#include "base/failure.h"
+#include "base/messages.h"
 #include "base/regular_file.h"
 #include "base/version.h"
 
@@ -68,40 +67,18 @@ bool InstallQtFrench() {
   return QCoreApplication::installTranslator(translator);
 }
 
-// A name shown on a terminal: its control characters could drive the terminal, so each shows
-// as "?", as ls shows them.
-std::string Shown(const std::string& name) {
-  std::string shown = name;
-  for (char& byte : shown) {
-    if (static_cast<unsigned char>(byte) < 0x20 || byte == '\x7F') byte = '?';
-  }
-  return shown;
-}
-
 // Why the initialisation would fail to open the file, tried as its loader tries it: a regular
 // file only, opened without waiting for a writer. Empty when it opens.
 QString WhyUnreadable(const std::filesystem::path& file) {
-  const OpenedFile opened = OpenRegularFile(file);
-  if (opened.fd >= 0) {
-    ::close(opened.fd);
+  try {
+    const RegularFile opened(file);
     return {};
-  }
-  if (opened.error == 0)
-    return opened.folder ? "c'est un dossier" : "ce n'est pas un fichier ordinaire";
-  switch (opened.error) {
-    case ENOENT:
-      return "fichier introuvable";
-    case EACCES:
-    case EPERM:
-      return "accès refusé";
-    case ENOTDIR:
-      return "une partie du chemin n'est pas un dossier";
-    case ELOOP:
-      return "trop de liens symboliques";
-    case ENAMETOOLONG:
-      return "nom trop long";
-    default:
-      return QString::fromLocal8Bit(std::strerror(opened.error));
+  } catch (const FileFailure& failure) {
+    if (failure.error() == 0) {
+      return failure.folder() ? "c'est un dossier" : "ce n'est pas un fichier ordinaire";
+    }
+    if (const auto reason = OpeningReason(failure.error())) return FromWindows1252(*reason);
+    return QString::fromLocal8Bit(SystemMessage(failure.error()));
   }
 }
 
@@ -111,7 +88,7 @@ void WarnIfUnreadable(const std::filesystem::path& file) {
   const QString why = WhyUnreadable(file);
   if (why.isEmpty()) return;
   std::fputs("maladies: la base « ", stderr);
-  std::fputs(Shown(file.native()).c_str(), stderr);
+  std::fputs(ShownName(file.native()).c_str(), stderr);
   Print(" » ne peut pas être ouverte : " + why + ".\n", stderr);
 }
 

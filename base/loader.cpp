@@ -1,7 +1,5 @@
 #include "base/loader.h"
 
-#include <unistd.h>  // read, close
-
 #if defined(__SSE2__)
 #include <emmintrin.h>  // the byte compares of the portable path
 #endif
@@ -11,8 +9,7 @@
 
 #include <algorithm>  // std::min, std::max, std::fill_n
 #include <array>
-#include <bit>  // std::countr_zero, std::countl_zero, std::popcount
-#include <cerrno>
+#include <bit>      // std::countr_zero, std::countl_zero, std::popcount
 #include <cstdint>  // std::uint16_t, std::uint64_t
 #include <cstring>  // std::memchr, std::memcpy
 #include <optional>
@@ -42,22 +39,6 @@ static_assert(kStoreCells >= kLargestCopy);
 using Word = std::uint64_t;
 constexpr std::size_t kWordBytes = 64;
 static_assert(kWordBytes == 8 * sizeof(Word));
-
-// The message the error box shows for a failed file operation with this errno.
-std::string IoMessage(int error) {
-  switch (error) {
-    case ENOENT:
-      return "Fichier introuvable";
-    case EACCES:
-    case EPERM:
-      return std::string("Accès au fichier refusé"_cp1252);
-    case EMFILE:
-    case ENFILE:
-      return "Trop de fichiers ouverts";
-    default:
-      return "Erreur E/S " + std::to_string(error);
-  }
-}
 
 [[noreturn]] void RefuseLine(std::size_t number) {
   throw DataError("Ligne " + std::to_string(number) + " sans ';' dans ses " +
@@ -433,38 +414,16 @@ class RecordReader {
   BlockEvents events_;
 };
 
+// The data file as the loader reads it.
 class FileSource final : public ByteSource {
  public:
-  // Anything but a regular file is refused as access refused.
-  explicit FileSource(const std::filesystem::path& path) {
-    const OpenedFile opened = OpenRegularFile(path);
-    if (opened.fd < 0) throw IoError(IoMessage(opened.error != 0 ? opened.error : EACCES));
-    fd_ = opened.fd;
-  }
+  explicit FileSource(const std::filesystem::path& path) : file_(path) {}
 
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
-
-  ~FileSource() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  std::size_t ReadSome(std::span<char> buffer) override {
-    for (;;) {
-      const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
-      if (count >= 0) return static_cast<std::size_t>(count);
-      if (errno != EINTR) throw IoError(IoMessage(errno));
-    }
-  }
-
-  void Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw IoError(IoMessage(errno));
-  }
+  std::size_t ReadSome(std::span<char> buffer) override { return file_.Read(buffer); }
+  void Close() { file_.Close(); }
 
  private:
-  int fd_ = -1;
+  RegularFile file_;
 };
 
 // Reads the whole source into the image, which the caller has set aside so that a failure leaves

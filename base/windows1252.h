@@ -38,6 +38,12 @@ constexpr bool IsShownByItsCode(char byte) {
   return value < 0x20 || value == 0x7F || IsUnassigned(byte);
 }
 
+// Appends the byte as a box shows one that IsShownByItsCode: '#' then its code ("#27").
+inline void AppendByItsCode(std::string& text, char byte) {
+  text += '#';
+  text += std::to_string(static_cast<unsigned char>(byte));
+}
+
 // The byte that holds the character, if Windows-1252 has one for it.
 constexpr std::optional<char> ByteOf(char32_t code) {
   if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<char>(code);

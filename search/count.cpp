@@ -12,18 +12,17 @@ constexpr std::string_view kActionLinesSuffix =
     " ligne(s) d'actions des maladies sélectionnées"_cp1252;
 constexpr std::string_view kDiseasesSuffix = " maladies sélectionnées"_cp1252;
 
-// Counts the current record when it is a real match; for diseases, only when its name differs
-// from that of the last one counted (a name is never empty: it holds at least its ";").
-void CountCurrent(CountKind kind, const DiseaseRecord& record, CountState& count) {
-  if (record.bodyPart == 0) return;
+}  // namespace
+
+// A name is never empty: it holds at least its ";".
+void CountRecord(CountKind kind, std::int32_t bodyPart, std::string_view name, CountState& count) {
+  if (bodyPart == 0) return;
   if (kind == CountKind::Diseases) {
-    if (record.name == count.lastName) return;
-    count.lastName = record.name;
+    if (name == count.lastName) return;
+    count.lastName = name;
   }
   ++count.matchCount;
 }
-
-}  // namespace
 
 std::string TotalLine(CountKind kind, std::int32_t total) {
   std::string line = std::to_string(total);
@@ -42,11 +41,11 @@ void CountMatches(CountKind kind, const DiseaseStore& store, const SearchCriteri
   count.lastName.clear();
   count.totalShown = false;
   StartSearch(store, criteria, scan, console);
-  CountCurrent(kind, scan.CurrentRecord, count);
+  CountRecord(kind, scan.CurrentRecord.bodyPart, scan.CurrentRecord.name, count);
   count.totalShown = true;
   while (scan.CurrentRecord.bodyPart != 0) {
     ScanToNextMatch(store, criteria, scan, console);
-    CountCurrent(kind, scan.CurrentRecord, count);
+    CountRecord(kind, scan.CurrentRecord.bodyPart, scan.CurrentRecord.name, count);
   }
 }
 

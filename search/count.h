@@ -5,6 +5,7 @@
 #include <cstdint>  // std::int32_t
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace maladies {
 
@@ -31,6 +32,11 @@ std::string TotalLine(CountKind kind, std::int32_t total);
 
 // The total to show once a pass has ended or failed: the last one it reached, if any.
 std::optional<std::string> ShownTotal(CountKind kind, const CountState& count);
+
+// A pass's rule for each record it stops on: counted when it is a real match, not the end of the
+// data; for diseases, only when its name differs from that of the last one counted. The pass
+// ends at a record whose body-part code is 0.
+void CountRecord(CountKind kind, std::int32_t bodyPart, std::string_view name, CountState& count);
 
 // Runs a pass from the first record to the end of the data, or to a match whose body-part code
 // is 0, keeping the running total in count after the first search and after every match.

@@ -18,8 +18,7 @@ namespace {
 [[noreturn]] void ThrowNotADigit(char cell) {
   std::string message = "'";
   if (IsShownByItsCode(cell)) {
-    message += '#';
-    message += std::to_string(static_cast<unsigned char>(cell));
+    AppendByItsCode(message, cell);
   } else {
     message += cell;
   }

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>   // std::snprintf
 #include <cstring>  // std::strerror
+#include <deque>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +51,12 @@ std::string Summary(int records, int diseases, int cells) {
   return Summary(records, std::to_string(diseases), cells);
 }
 
+std::string Hex(char byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned char>(byte));
+  return text;
+}
+
 std::string Utf8(std::string_view windows1252) {
   std::string text;
   AppendUtf8(text, windows1252);
@@ -77,10 +86,15 @@ struct Trap {
 const std::string kAit = "ACCIDENT ISCHEMIQUE TRANSITOIRE - AIT;\r\n";
 const std::string kLineFeedsOnly =
     "1: le fichier n'a que des sauts de ligne (LF), que la fenêtre ne prend pas pour des fins de "
-    "ligne : elle n'en charge que 1 enregistrement ; enregistrez-le avec des fins de ligne CR LF\n";
+    "ligne : elle n'en charge que le premier enregistrement ; « maladies-check --corriger FICHIER "
+    "» "
+    "le corrige\n";
 const std::string kLineFeedAfter =
     "1: saut de ligne (LF) seul après le « ; » : la fenêtre n'y voit pas de fin de ligne, et ce "
     "qui suit n'est jamais lu ; mettez CR LF\n";
+constexpr std::string_view kControl = ": caractère de contrôle ";
+constexpr std::string_view kMayDrive =
+    " : la console l'écrit tel quel, et le terminal peut y voir une commande\n";
 constexpr std::string_view kEmptyBase =
     " : la fenêtre en fait une base vide, où aucune recherche ne trouve rien\n";
 
@@ -191,6 +205,56 @@ const Trap kTraps[] = {
      "le fichier\n",
      "", "Base trop grande : plus de 650000 caractères"_cp1252},
     {"EmptyFile", "", " le fichier est vide" + std::string(kEmptyBase), Summary(0, 0, 0)},
+    // Cut at its only byte: not empty, and nothing after the cut.
+    {"EndOfFileByteAlone", "\x1A",
+     " aucun enregistrement dans le fichier" + std::string(kEmptyBase), Summary(0, 0, 0)},
+    // The console would send it to the terminal, which takes ESC [ 2 J for « clear the screen ».
+    {"EscapeInAName", "1010GRIPPE\x1B[2J;\r\n",
+     "1" + std::string(kControl) + "#27" + " dans le nom, au caractère 11" + std::string(kMayDrive),
+     Summary(1, 1, 15)},
+    {"ControlCharactersOfEveryKind",
+     std::string("1010A\0B;\r\n1010C\tD;\r\n2020\x01"
+                 "E;\r\n3030F\x1F;\r\n4040G\x7F\x1B;\r\n",
+                 48),
+     "1" + std::string(kControl) + "#0 dans le nom, au caractère 6" + std::string(kMayDrive) + "2" +
+         std::string(kControl) + "#9 dans le nom, au caractère 6" + std::string(kMayDrive) + "3" +
+         std::string(kControl) + "#1 dans le nom, au caractère 5" + std::string(kMayDrive) + "4" +
+         std::string(kControl) + "#31 dans le nom, au caractère 6" + std::string(kMayDrive) + "5" +
+         std::string(kControl) + "#127 dans le nom, au caractère 6" + std::string(kMayDrive),
+     Summary(5, 5, 38)},
+    {"ControlCharacterAfterALineFeedInAName", "1010GRI\nP\x1B;\r\n",
+     "1" + std::string(kControl) + "#27 dans le nom, au caractère 10" + std::string(kMayDrive) +
+         "1: saut de ligne (LF) seul dans le nom, au caractère 8 : le nom s'imprime sur deux "
+         "lignes "
+         "de la console\n",
+     Summary(1, 1, 11)},
+    // The codes have the scan's own finding, which shows the byte as the box does.
+    {"ControlCharacterInTheCodes",
+     "1\x1B"
+     "10GRIPPE;\r\n",
+     "1: le code du caractère 2 n'est pas un chiffre : toute recherche qui atteint cette ligne "
+     "s'arrête sur « '#27' n'est pas une valeur entière correcte. »\n",
+     Summary(1, "« Nombre maladies » s'arrête sur « '#27' n'est pas une valeur entière correcte. »",
+             11)},
+    // At the loader's limit: 200 characters without ";" run past what it reads, 199 do not.
+    {"ExactlyTheReachWithoutSemicolon", "1010GRIPPE;\r\n1010" + std::string(196, 'N') + "\r\n",
+     "2: aucun « ; » dans les 200 premiers caractères : le nom est trop long" +
+         std::string(kRefused),
+     "", kLineRefused},
+    {"ExactlyTheReachOfTextWithoutSemicolon", "1010GRIPPE;\r\n" + std::string(200, 'x') + "\r\n",
+     "2: aucun « ; » dans les 200 premiers caractères" + std::string(kRefused), "", kLineRefused},
+    {"ExactlyTheReachWithoutSemicolonOrLineEnd", "1010GRIPPE;\r\n" + std::string(200, 'x'),
+     "2: aucun « ; » dans les 200 premiers caractères" + std::string(kRefused), "", kLineRefused},
+    {"OneShortOfTheReachWithoutSemicolon", "1010GRIPPE;\r\n1010" + std::string(195, 'N') + "\r\n",
+     "2: aucun « ; » sur la ligne" + std::string(kRefused), "", kLineRefused},
+    {"OneShortOfTheReachWithoutSemicolonOrLineEnd", "1010GRIPPE;\r\n1010" + std::string(195, 'N'),
+     "2: aucun « ; » sur la ligne" + std::string(kRefused), "", kLineRefused},
+    {"SemicolonAsThe200thCharacter", "1010GRIPPE;\r\n1010" + std::string(195, 'N') + ";\r\n", "",
+     Summary(2, 2, 211)},
+    // The window would not load the file: nothing of its records is searched.
+    {"RefusedAfterRecordsTheSearchWouldStopOn", "7303A;\r\n1X10B;\r\n0121C;\r\nGRIPPE\r\n",
+     "4: aucun « ; » sur la ligne" + std::string(kRefused), "",
+     "Ligne 4 sans ';' dans ses 200 premiers caractères"_cp1252},
     {"NoRecord", "\r\n\r\n", " aucun enregistrement dans le fichier" + std::string(kEmptyBase),
      Summary(0, 0, 0)},
 };
@@ -231,6 +295,60 @@ TEST_P(TrapTest, GivesExactlyItsFindingsThenTheSummary) {
 
 INSTANTIATE_TEST_SUITE_P(Traps, TrapTest, testing::ValuesIn(kTraps), ParamName());
 
+// A byte that Windows-1252 leaves without a character, at every place of a name long enough to
+// span several words of eight bytes, then each of the five such bytes; a byte that has one is no
+// finding.
+std::vector<Trap> UndefinedBytes() {
+  std::vector<Trap> traps;
+  static std::deque<std::string> names;
+  const std::string record = "1010" + std::string(21, 'A') + ";\r\n";
+  const auto add = [&](std::size_t at, char byte) {
+    std::string file = record;
+    file[at - 1] = byte;
+    names.push_back("Byte" + std::to_string(static_cast<unsigned char>(byte)) + "AtCharacter" +
+                    std::to_string(at));
+    traps.push_back({names.back().c_str(), file,
+                     IsUnassigned(byte)
+                         ? "1: octet " + Hex(byte) + " au caractère " + std::to_string(at) +
+                               " : Windows-1252 ne lui donne aucun caractère\n"
+                         : "",
+                     Summary(1, 1, 26)});
+  };
+  for (std::size_t at = 5; at <= 25; ++at) add(at, '\x81');
+  for (const char byte : {'\x8D', '\x8F', '\x90', '\x9D', '\x80', '\xA0', '\xFF'}) add(9, byte);
+  return traps;
+}
+
+INSTANTIATE_TEST_SUITE_P(UndefinedBytes, TrapTest, testing::ValuesIn(UndefinedBytes()),
+                         ParamName());
+
+// Each control character alone in a short name, which the quick look at a file reads byte by
+// byte, then in a long one, which it reads sixteen bytes at a time; the characters next to them
+// are none.
+std::vector<Trap> ControlBytes() {
+  std::vector<Trap> traps;
+  static std::deque<std::string> names;
+  const auto add = [&](std::string_view length, std::string record, std::size_t at, char byte) {
+    record[at - 1] = byte;
+    const auto value = static_cast<unsigned char>(byte);
+    names.push_back("Byte" + std::to_string(value) + "In" + std::string(length) + "Name");
+    const bool control = value < 0x20 || value == 0x7F;
+    traps.push_back({names.back().c_str(), record + "\r\n",
+                     control ? "1" + std::string(kControl) + "#" + std::to_string(value) +
+                                   " dans le nom, au caractère " + std::to_string(at) +
+                                   std::string(kMayDrive)
+                             : "",
+                     Summary(1, 1, static_cast<int>(record.size()))});
+  };
+  for (const char byte : {'\0', '\x01', '\t', '\x0B', '\x0C', '\x1B', '\x1F', '\x7F', ' ', '~'}) {
+    add("A", "1010A_B;", 6, byte);
+    add("ALong", "1010" + std::string(30, 'A') + ";", 21, byte);
+  }
+  return traps;
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlBytes, TrapTest, testing::ValuesIn(ControlBytes()), ParamName());
+
 // A file that is nothing but records with CR LF is read in one pass, any other line by line: an
 // empty line at the end sends a trap through the other reading, which must find the same.
 class TrapWithAnEmptyLastLineTest : public TrapTest {};
@@ -253,6 +371,10 @@ std::vector<Trap> TrapsEndingWithCrLf() {
 
 INSTANTIATE_TEST_SUITE_P(Traps, TrapWithAnEmptyLastLineTest,
                          testing::ValuesIn(TrapsEndingWithCrLf()), ParamName());
+INSTANTIATE_TEST_SUITE_P(UndefinedBytes, TrapWithAnEmptyLastLineTest,
+                         testing::ValuesIn(UndefinedBytes()), ParamName());
+INSTANTIATE_TEST_SUITE_P(ControlBytes, TrapWithAnEmptyLastLineTest,
+                         testing::ValuesIn(ControlBytes()), ParamName());
 
 TEST_F(CheckTest, TheShippedBaseChecksClean) {
   const Outcome run = RunChecker(directory_, {SHIPPED_BASE});
@@ -306,7 +428,8 @@ TEST_P(UnreadableTest, SaysWhatItIsAndWhatTheWindowsBoxSays) {
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableTest, testing::ValuesIn(kUnreadable), ParamName());
 
 constexpr std::string_view kUsage =
-    "Utilisation : maladies-check [--corriger SORTIE] [FICHIER]\n"
+    "Utilisation : maladies-check [FICHIER]\n"
+    "         ou : maladies-check --corriger FICHIER [SORTIE]\n"
     "Essayez « maladies-check --help » pour en savoir plus.\n";
 
 struct UsageError {
@@ -318,10 +441,21 @@ struct UsageError {
 // Named in the test's output by its case, not by its bytes.
 const UsageError kUsageErrors[] = {
     {"UnknownOption", {"-x"}, "option inconnue : -x"},
+    // What it names could drive the terminal.
+    {"UnknownOptionWithAnEscape", {"-\x1B[2J\x7F"}, "option inconnue : -?[2J?"},
     {"TwoFiles", {"a", "b"}, "un seul fichier à la fois"},
-    {"CorrectWithoutOutput", {"--corriger"}, "--corriger demande le nom du fichier à écrire"},
-    {"CorrectWithAnEmptyOutput", {"--corriger="}, "--corriger demande le nom du fichier à écrire"},
-    {"CorrectTwice", {"--corriger", "a", "--corriger=b"}, "--corriger ne se donne qu'une fois"},
+    {"CorrectWithoutAFile", {"--corriger"}, "--corriger demande le nom du fichier à corriger"},
+    // The form of the release before, where the value was the output, is gone.
+    {"CorrectWithAValue",
+     {"--corriger=b", "a"},
+     "--corriger ne prend pas de valeur : --corriger FICHIER [SORTIE]"},
+    {"CorrectWithAnEmptyValue",
+     {"--corriger="},
+     "--corriger ne prend pas de valeur : --corriger FICHIER [SORTIE]"},
+    {"CorrectTwice", {"--corriger", "a", "--corriger"}, "--corriger ne se donne qu'une fois"},
+    {"CorrectThreeFiles",
+     {"--corriger", "a", "b", "c"},
+     "--corriger prend un fichier, ou un fichier et sa sortie"},
 };
 
 class UsageErrorTest : public CheckTest, public testing::WithParamInterface<UsageError> {};
@@ -341,10 +475,16 @@ TEST_F(CheckTest, HelpAndVersion) {
   EXPECT_EQ(run.out, "maladies-check " MALADIES_VERSION "\n");
   EXPECT_EQ(run.status, 0);
   run = RunChecker(directory_, {"--help"});
-  EXPECT_TRUE(run.out.starts_with("Utilisation : maladies-check [--corriger SORTIE] [FICHIER]\n"))
+  EXPECT_TRUE(
+      run.out.starts_with("Utilisation : maladies-check [FICHIER]\n"
+                          "         ou : maladies-check --corriger FICHIER [SORTIE]\n"))
       << run.out;
-  EXPECT_NE(run.out.find("\n  maladies-check --corriger enr_mal_0.txt enr_mal_0.txt\n"),
+  EXPECT_NE(run.out.find("\n  --corriger FICHIER [SORTIE]\n"
+                         "              corrige FICHIER sur place, ou écrit sa correction dans "
+                         "SORTIE"),
             std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\n  maladies-check --corriger enr_mal_0.txt\n"), std::string::npos)
       << run.out;
   EXPECT_EQ(run.status, 0);
 }
@@ -369,10 +509,18 @@ struct Encoded {
 
 // Named in the test's output by its case, not by its bytes.
 const std::string kUtf8Out =
+    "enr_mal_0.txt:1: caractère de contrôle #27 dans le nom, au caractère 11 : la console l'écrit "
+    "tel quel, et le terminal peut y voir une commande\n"
+    "enr_mal_0.txt:3: caractère de contrôle #27 dans le nom, au caractère 11 : la console l'écrit "
+    "tel quel, et le terminal peut y voir une commande\n"
     "enr_mal_0.txt:3: « GRIÉPE#27 » revient après une autre maladie (déjà à la ligne 1) : « Nombre "
     "maladies » le compte deux fois\n" +
     Summary(3, 3, 35);
 const std::string kAsciiOut =
+    "enr_mal_0.txt:1: caractere de controle #27 dans le nom, au caractere 11 : la console l'ecrit "
+    "tel quel, et le terminal peut y voir une commande\n"
+    "enr_mal_0.txt:3: caractere de controle #27 dans le nom, au caractere 11 : la console l'ecrit "
+    "tel quel, et le terminal peut y voir une commande\n"
     "enr_mal_0.txt:3: \" GRIEPE#27 \" revient apres une autre maladie (deja a la ligne 1) : \" "
     "Nombre maladies \" le compte deux fois\n"
     "Enregistrements : 3\nMaladies (\" Nombre maladies \") : 3\nCellules : 35 sur 650000\n" +
@@ -479,12 +627,12 @@ std::string CommandName(const testing::TestParamInfo<std::vector<std::string>>& 
   return info.param.empty() ? "Check" : info.param[0].substr(2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, FullOutputTest,
-                         testing::Values(std::vector<std::string>{},
-                                         std::vector<std::string>{"--help"},
-                                         std::vector<std::string>{"--version"},
-                                         std::vector<std::string>{"--corriger", "sortie.txt"}),
-                         CommandName);
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FullOutputTest,
+    testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--help"},
+                    std::vector<std::string>{"--version"},
+                    std::vector<std::string>{"--corriger", "enr_mal_0.txt", "sortie.txt"}),
+    CommandName);
 
 // A reader that has all it wants (head -1) closes the pipe: the tool ends as any tool does, by
 // SIGPIPE, or on the failed write when SIGPIPE is ignored, and says nothing.
@@ -510,6 +658,80 @@ INSTANTIATE_TEST_SUITE_P(Signals, ClosedPipeTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "SigpipeIgnored" : "SigpipeDefault");
                          });
+
+// A file name is the user's, and may hold what drives a terminal (ESC, DEL, or a C1 control as
+// UTF-8 writes it): wherever the tool names the file, each shows as "?", as the window's start-up
+// line shows them.
+struct NamedRun {
+  const char* what;
+  std::vector<std::string> arguments;  // the name is kHostileName
+  bool fileExists;
+  std::string out;  // "NAME" stands for the name as shown
+  std::string err;
+};
+
+const std::string kHostileName = "base\x1B[2J\x7F\xC2\x9B.txt";
+const std::string kShownName = "base?[2J??.txt";
+
+// Named in the test's output by its case, not by its bytes.
+const NamedRun kNamedRuns[] = {
+    {"Check", {kHostileName}, true, "NAME:1:" + kLineFeedsOnly.substr(2) + Summary(1, 1, 11), ""},
+    {"CheckOfAMissingFile",
+     {kHostileName},
+     false,
+     "Initialisation du programme (une fois) : Fichier introuvable.\n",
+     "maladies-check: NAME: Fichier introuvable.\n"},
+    {"Correction",
+     {"--corriger", kHostileName},
+     true,
+     "Lu : NAME, en ASCII : rien à convertir\nFins de ligne : 2 mises en CR LF\nÉcrit : NAME\n" +
+         Summary(2, 2, 22),
+     ""},
+    {"CorrectionOfAMissingFile",
+     {"--corriger", kHostileName, "sortie.txt"},
+     false,
+     "",
+     "maladies-check: NAME: " + std::string(std::strerror(ENOENT)) + "\n"},
+    {"CorrectionThatFindsCharacters",
+     {"--corriger", "enr_mal_0.txt", kHostileName},
+     true,
+     "enr_mal_0.txt:1: caractère 1, « ✓ » (U+2713) : Windows-1252 n'a pas ce caractère\n"
+     "Rien n'est écrit dans NAME : enr_mal_0.txt a des caractères que la fenêtre ne peut pas "
+     "lire\n",
+     ""},
+};
+
+class NamedRunTest : public CheckTest, public testing::WithParamInterface<NamedRun> {};
+
+TEST_P(NamedRunTest, ShowsTheNamesControlCharactersAsQuestionMarks) {
+  const NamedRun& named = GetParam();
+  if (named.fileExists) {
+    std::ofstream(directory_ / kHostileName, std::ios::binary) << "1010GRIPPE;\n2121ANGINE;\n";
+    Write("✓;\n");
+  }
+  const Outcome run = RunChecker(directory_, named.arguments);
+  const auto shown = [](std::string text) {
+    for (std::size_t at; (at = text.find("NAME")) != std::string::npos;) {
+      text.replace(at, 4, kShownName);
+    }
+    return text;
+  };
+  EXPECT_EQ(run.out, shown(named.out));
+  EXPECT_EQ(run.err, shown(named.err));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NamedRunTest, testing::ValuesIn(kNamedRuns), ParamName());
+
+// A system's message is in the user's language, as every other line the tool writes.
+TEST_F(CheckTest, TheSystemsMessagesAreInTheUsersLanguage) {
+  if (!std::filesystem::exists("/usr/share/locale/fr/LC_MESSAGES/libc.mo")) {
+    GTEST_SKIP() << "the C library has no French messages here (Debian's libc-l10n)";
+  }
+  CheckerRun run{{"--corriger", "absent.txt"}};
+  run.inChild = [] { ::setenv("LANGUAGE", "fr", 1); };
+  EXPECT_EQ(RunChecker(directory_, run).err,
+            "maladies-check: absent.txt: Aucun fichier ou dossier de ce type\n");
+}
 
 }  // namespace
 }  // namespace maladies

@@ -1,15 +1,22 @@
 // maladies-check --corriger as its users run it on what a Linux editor saves: the copy it
-// writes, what it says of it, the check of the copy, and the original kept when anything fails.
+// writes, what it says of it, the check of the copy, the file it replaces kept as it was in all
+// but its bytes, and the original kept when anything fails.
+#include <fcntl.h>  // open
+#include <grp.h>    // setgroups
 #include <gtest/gtest.h>
 #include <linux/capability.h>  // CAP_DAC_OVERRIDE
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>  // setrlimit
+#include <sys/stat.h>      // stat, chmod, umask
+#include <sys/wait.h>      // waitpid
+#include <unistd.h>        // chown, setuid, fork
 
 #include <algorithm>  // std::sort
 #include <cerrno>
 #include <cstring>  // std::strerror
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -19,6 +26,7 @@
 #include "base/store.h"
 #include "fixtures.h"
 #include "run_checker.h"
+#include "tools/files.h"
 
 namespace maladies {
 namespace {
@@ -28,7 +36,11 @@ using testing_support::Outcome;
 using testing_support::ParamName;
 using testing_support::PrintTo;
 using testing_support::ReadFile;
+using testing_support::Repeated;
 using testing_support::RunChecker;
+
+// The user that owns nothing, whom a test as root becomes.
+constexpr uid_t kNobody = 65534;
 
 class CorrectTest : public testing_support::DataFileTest {
  protected:
@@ -81,6 +93,17 @@ const Correction kCorrections[] = {
      "Lu : enr_mal_0.txt, en Windows-1252 (ce n'est pas de l'UTF-8 valide) : laissé tel quel\n"
      "Fins de ligne : 1 mise en CR LF\n",
      "1010H\xC9PATITE;2121\xC3\xA9;"},
+    // Three bytes that would be a UTF-8 byte order mark are three characters of a Windows-1252
+    // file, and are kept.
+    {"Windows1252StartingLikeAByteOrderMark",
+     "\xEF\xBB\xBF"
+     "1010H\xC9PATITE;\n",
+     "\xEF\xBB\xBF"
+     "1010H\xC9PATITE;\r\n",
+     "Lu : enr_mal_0.txt, en Windows-1252 (ce n'est pas de l'UTF-8 valide) : laissé tel quel\n"
+     "Fins de ligne : 1 mise en CR LF\n",
+     "\xEF\xBB\xBF"
+     "1010H\xC9PATITE;"},
     {"EmptyLinesAndALastLineWithoutEndKept", "1010GRIPPE;\n\n2121ANGINE;",
      "1010GRIPPE;\r\n\r\n2121ANGINE;",
      "Lu : enr_mal_0.txt, en ASCII : rien à convertir\nFins de ligne : 2 mises en CR LF\n",
@@ -92,7 +115,7 @@ class CorrectionTest : public CorrectTest, public testing::WithParamInterface<Co
 TEST_P(CorrectionTest, WritesWhatTheWindowReadsThenChecksIt) {
   const Correction& correction = GetParam();
   Write(correction.input);
-  const Outcome run = RunChecker(directory_, {"--corriger", "sortie.txt"});
+  const Outcome run = RunChecker(directory_, {"--corriger", "enr_mal_0.txt", "sortie.txt"});
   const Outcome check = RunChecker(directory_, {"sortie.txt"});
   EXPECT_EQ(run.out, correction.said + "Écrit : sortie.txt\n" + check.out);
   EXPECT_EQ(run.err, "");
@@ -109,17 +132,156 @@ TEST_P(CorrectionTest, WritesWhatTheWindowReadsThenChecksIt) {
 
 INSTANTIATE_TEST_SUITE_P(Files, CorrectionTest, testing::ValuesIn(kCorrections), ParamName());
 
-TEST_F(CorrectTest, ACharacterOutsideWindows1252IsAFindingAndNothingIsWritten) {
-  Write("1010GRIPPE ✓;\n2121\u200BANGINE;\n");
-  const Outcome run = RunChecker(directory_, {"--corriger", "sortie.txt"});
-  EXPECT_EQ(run.out,
-            "enr_mal_0.txt:1: caractère 12, « ✓ » (U+2713) : Windows-1252 n'a pas ce caractère\n"
-            "enr_mal_0.txt:2: caractère 5, U+200B : Windows-1252 n'a pas ce caractère\n"
-            "Rien n'est écrit dans sortie.txt : enr_mal_0.txt a des caractères que la fenêtre ne "
-            "peut pas lire\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "sortie.txt"));
+// A character that Windows-1252 lacks is a finding, on its line and at its column, and nothing
+// is written, however few there are. One the terminal would not show, or would use to move or
+// reorder what it shows, is named only by its code.
+struct Refused {
+  const char* what;
+  std::string input;
+  std::string findings;  // each line after "enr_mal_0.txt:"
+};
+
+// Named in the test's output by its case, not by its bytes.
+const Refused kRefusedCharacters[] = {
+    {"TwoCharacters", "1010GRIPPE ✓;\n2121\u200BANGINE;\n",
+     "1: caractère 12, « ✓ » (U+2713) : Windows-1252 n'a pas ce caractère\n"
+     "2: caractère 5, U+200B : Windows-1252 n'a pas ce caractère\n"},
+    {"OneCharacter", "1010GRIPPE;\n2121ANGINE ✓;\n",
+     "2: caractère 12, « ✓ » (U+2713) : Windows-1252 n'a pas ce caractère\n"},
+    {"OneCharacterLast", "1010GRIPPE;\n2121ANGINE;✓",
+     "2: caractère 12, « ✓ » (U+2713) : Windows-1252 n'a pas ce caractère\n"},
+    // Lines as an editor counts them: CR LF, CR alone and LF alone each end one.
+    {"OnTheThirdLineOfACrLfFile", "1010A;\r\n2020B;\r\n3030C✓;\r\n",
+     "3: caractère 6, « ✓ » (U+2713) : Windows-1252 n'a pas ce caractère\n"},
+    {"OnTheThirdLineOfACarriageReturnFile", "1010A;\r2020B;\r3030C✓;\r",
+     "3: caractère 6, « ✓ » (U+2713) : Windows-1252 n'a pas ce caractère\n"},
+    {"C1Controls", "1010A\u0080\u0085\u009B\u009F;\n",
+     "1: caractère 6, U+0080 : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 7, U+0085 : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 8, U+009B : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 9, U+009F : Windows-1252 n'a pas ce caractère\n"},
+    {"DirectionMarksAndOverrides", "1010A\u061C\u200E\u200F\u202A\u202E\u2066\u2069;\n",
+     "1: caractère 6, U+061C : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 7, U+200E : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 8, U+200F : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 9, U+202A : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 10, U+202E : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 11, U+2066 : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 12, U+2069 : Windows-1252 n'a pas ce caractère\n"},
+    {"SeparatorsAndInvisibleSpaces", "1010A\u2028\u2029\u200B\u2060\u206F\uFEFF\u3164;\n",
+     "1: caractère 6, U+2028 : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 7, U+2029 : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 8, U+200B : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 9, U+2060 : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 10, U+206F : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 11, U+FEFF : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 12, U+3164 : Windows-1252 n'a pas ce caractère\n"},
+    {"SelectorsTagsAndAnnotations", "1010A\uFE0F\U000E0041\U000E0FFF\uFFF9\uFFFB;\n",
+     "1: caractère 6, U+FE0F : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 7, U+E0041 : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 8, U+E0FFF : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 9, U+FFF9 : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 10, U+FFFB : Windows-1252 n'a pas ce caractère\n"},
+    // Their neighbours are seen, and shown.
+    {"VisibleNeighbours", "1010A\u2010\u2027\u2070\uFFFC\U0001F600;\n",
+     "1: caractère 6, « ‐ » (U+2010) : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 7, « ‧ » (U+2027) : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 8, « ⁰ » (U+2070) : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 9, « ￼ » (U+FFFC) : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 10, « 😀 » (U+1F600) : Windows-1252 n'a pas ce caractère\n"},
+    {"PrivateUseAndTheLastCodePoints", "1010A\uE000\U0010FFFF\uD7FF\u0800\U00010000;\n",
+     "1: caractère 6, « \uE000 » (U+E000) : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 7, « \U0010FFFF » (U+10FFFF) : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 8, « \uD7FF » (U+D7FF) : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 9, « \u0800 » (U+0800) : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 10, « \U00010000 » (U+10000) : Windows-1252 n'a pas ce caractère\n"},
+};
+
+class RefusedTest : public CorrectTest, public testing::WithParamInterface<Refused> {};
+
+TEST_P(RefusedTest, IsAFindingAndNothingIsWritten) {
+  Write(GetParam().input);
+  for (const bool inPlace : {false, true}) {
+    std::vector<std::string> arguments{"--corriger", "enr_mal_0.txt"};
+    if (!inPlace) arguments.emplace_back("sortie.txt");
+    const Outcome run = RunChecker(directory_, arguments);
+    std::string findings;
+    for (std::size_t start = 0; start < GetParam().findings.size();) {
+      const std::size_t end = GetParam().findings.find('\n', start) + 1;
+      findings += "enr_mal_0.txt:" + GetParam().findings.substr(start, end - start);
+      start = end;
+    }
+    const std::string output = inPlace ? "enr_mal_0.txt" : "sortie.txt";
+    EXPECT_EQ(run.out, findings + "Rien n'est écrit dans " + output +
+                           " : enr_mal_0.txt a des caractères que la fenêtre ne peut pas lire\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(ReadFile(file_), GetParam().input);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"});
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Characters, RefusedTest, testing::ValuesIn(kRefusedCharacters),
+                         ParamName());
+
+// A file is read as UTF-8 only when every byte of it is part of a well-formed sequence; else it
+// is Windows-1252, kept byte for byte. The sequences at the edges of what UTF-8 allows, in a
+// name.
+struct Sequence {
+  const char* what;
+  std::string bytes;
+  enum class Read { Utf8, Windows1252 } read;
+};
+
+// Named in the test's output by its case, not by its bytes.
+const Sequence kSequences[] = {
+    {"TwoBytes", "\xC3\xA9", Sequence::Read::Utf8},
+    {"TheSmallestTwoBytes", "\xC2\xA0", Sequence::Read::Utf8},
+    {"ThreeBytes", "\xE2\x82\xAC", Sequence::Read::Utf8},
+    {"AC1ControlThatHasAByte", "\xC2\x81", Sequence::Read::Utf8},
+    {"OverlongTwoBytes", "\xC1\xBF", Sequence::Read::Windows1252},
+    {"OverlongNul", "\xC0\x80", Sequence::Read::Windows1252},
+    {"OverlongThreeBytes", "\xE0\x9F\xBF", Sequence::Read::Windows1252},
+    {"OverlongFourBytes", "\xF0\x8F\xBF\xBF", Sequence::Read::Windows1252},
+    {"TheFirstSurrogate", "\xED\xA0\x80", Sequence::Read::Windows1252},
+    {"TheLastSurrogate", "\xED\xBF\xBF", Sequence::Read::Windows1252},
+    {"PastTheLastCodePoint", "\xF4\x90\x80\x80", Sequence::Read::Windows1252},
+    {"ALeadByteOfNoSequence", "\xF5\x80\x80\x80", Sequence::Read::Windows1252},
+    {"AContinuationAlone", "\x80", Sequence::Read::Windows1252},
+    {"ALeadWhereAContinuationShouldBe", "\xC3\xC3\xA9", Sequence::Read::Windows1252},
+    {"TwoLeadBytes", "\xC3\xC3", Sequence::Read::Windows1252},
+    {"ALeadAsTheLastOfThreeBytes", "\xE2\x82\xC3", Sequence::Read::Windows1252},
+    {"ALeadInTheMiddleOfThreeBytes", "\xE2\x82\xE2\x82\xAC", Sequence::Read::Windows1252},
+    {"AnAsciiByteWhereAContinuationShouldBe",
+     "\xC3"
+     "A",
+     Sequence::Read::Windows1252},
+    {"CutShort", "\xE2\x82", Sequence::Read::Windows1252},
+};
+
+class SequenceTest : public CorrectTest, public testing::WithParamInterface<Sequence> {};
+
+TEST_P(SequenceTest, DecidesHowTheFileIsRead) {
+  // In a name, then at the very end of the file, where a sequence cut short has nothing after it.
+  for (const std::string& input :
+       {"1010A" + GetParam().bytes + "B;\n", "1010A;\n" + GetParam().bytes}) {
+    Write(input);
+    const Outcome run = RunChecker(directory_, {"--corriger", "enr_mal_0.txt", "sortie.txt"});
+    const bool utf8 = GetParam().read == Sequence::Read::Utf8;
+    EXPECT_TRUE(run.out.starts_with(
+        utf8 ? "Lu : enr_mal_0.txt, en UTF-8 : converti en Windows-1252\n"
+             : "Lu : enr_mal_0.txt, en Windows-1252 (ce n'est pas de l'UTF-8 valide) : laissé tel "
+               "quel\n"))
+        << run.out;
+    if (!utf8) {
+      std::string expected = input;
+      expected.insert(expected.find('\n'), 1, '\r');
+      EXPECT_EQ(ReadFile(directory_ / "sortie.txt"), expected);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Utf8, SequenceTest, testing::ValuesIn(kSequences), ParamName());
 
 TEST_F(CorrectTest, InPlaceReplacesTheFileAndKeepsItsPermissions) {
   Write("1010HÉPATITE A;\n");
@@ -131,18 +293,127 @@ TEST_F(CorrectTest, InPlaceReplacesTheFileAndKeepsItsPermissions) {
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"});
 }
 
-// Whatever fails, the original is left as it was, and no half-written copy is left beside it.
-struct FailedWrite {
+// One name is the file to correct, in place, wherever it is: never the folder's enr_mal_0.txt,
+// which stays as it is.
+TEST_F(CorrectTest, OneNameIsTheFileCorrectedInPlace) {
+  const std::string base = "1010GRIPPE;\r\n2121ANGINE;\r\n";
+  Write(base);
+  std::ofstream(directory_ / "plain.txt", std::ios::binary) << "4252ARTHROSE;\n";
+  const Outcome run = RunChecker(directory_, {"--corriger", "plain.txt"});
+  EXPECT_EQ(run.out,
+            "Lu : plain.txt, en ASCII : rien à convertir\nFins de ligne : 1 mise en CR LF\n"
+            "Écrit : plain.txt\n" +
+                RunChecker(directory_, {"plain.txt"}).out);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(directory_ / "plain.txt"), "4252ARTHROSE;\r\n");
+  EXPECT_EQ(ReadFile(file_), base);
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"enr_mal_0.txt", "plain.txt"}));
+}
+
+// The file replaced, in place or as the output, keeps its owner, its group and every bit of its
+// mode, and a symbolic link stays a link to the file it names, which is the one replaced.
+struct Kept {
   const char* what;
-  std::string output;
-  void (*inChild)();
-  std::string err;  // after "maladies-check: "
-  bool readOnlyFolder = false;
+  std::string name;  // corrected in place, and given as the output
+  mode_t mode;
+  uid_t owner;
+  gid_t group;
+  // The symbolic links made first, each as its name and its text.
+  std::vector<std::pair<std::string, std::string>> links = {};
 };
 
 // Named in the test's output by its case, not by its bytes.
+const Kept kKept[] = {
+    {"ReadOnly", "enr_mal_0.txt", 0444, 0, 0},
+    {"SetGroupId", "enr_mal_0.txt", 02750, 0, 0},
+    {"Sticky", "enr_mal_0.txt", 01644, 0, 0},
+    {"SetUserId", "enr_mal_0.txt", 04755, 0, 0},
+    {"EveryBit", "enr_mal_0.txt", 07777, 0, 0},
+    {"AnotherOwnerAndGroup", "enr_mal_0.txt", 0640, 1234, 5678},
+    {"AnotherOwnerWithSetIdBits", "enr_mal_0.txt", 06755, 1234, 5678},
+    {"ThroughALink", "lien.txt", 0640, 0, 0, {{"lien.txt", "enr_mal_0.txt"}}},
+    {"ThroughALinkThatLeavesTheFolder",
+     "ailleurs/lien.txt",
+     0600,
+     1234,
+     5678,
+     {{"ailleurs/lien.txt", "../enr_mal_0.txt"}}},
+    {"ThroughTwoLinks",
+     "premier.txt",
+     0644,
+     0,
+     0,
+     {{"lien.txt", "enr_mal_0.txt"}, {"premier.txt", "lien.txt"}}},
+};
+
+class KeptTest : public CorrectTest, public testing::WithParamInterface<Kept> {};
+
+TEST_P(KeptTest, ByTheFileReplaced) {
+  const Kept& kept = GetParam();
+  if ((kept.owner != 0 || kept.group != 0) && ::geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to another owner";
+  }
+  Write("1010HÉPATITE A;\n");
+  std::filesystem::create_directory(directory_ / "ailleurs");
+  ASSERT_EQ(::chown(file_.c_str(), kept.owner, kept.group), 0);
+  ASSERT_EQ(::chmod(file_.c_str(), kept.mode), 0);
+  for (const auto& [name, text] : kept.links) {
+    std::filesystem::create_symlink(text, directory_ / name);
+  }
+  const std::vector<std::string> names = FolderNames();
+  for (const bool inPlace : {true, false}) {
+    std::vector<std::string> arguments{"--corriger", kept.name};
+    if (!inPlace) arguments = {"--corriger", "enr_mal_0.txt", kept.name};
+    const Outcome run = RunChecker(directory_, arguments);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(ReadFile(file_), "1010H\xC9PATITE A;\r\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(file_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, kept.mode);
+    EXPECT_EQ(status.st_uid, kept.owner);
+    EXPECT_EQ(status.st_gid, kept.group);
+    for (const auto& [name, text] : kept.links) {
+      EXPECT_TRUE(std::filesystem::is_symlink(directory_ / name)) << name;
+      EXPECT_EQ(std::filesystem::read_symlink(directory_ / name), text) << name;
+    }
+    EXPECT_EQ(FolderNames(), names);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KeptTest, testing::ValuesIn(kKept), ParamName());
+
+// A file made as the output has the mode the umask leaves, as any new file.
+TEST_F(CorrectTest, ANewOutputHasTheModeTheUmaskLeaves) {
+  Write("1010GRIPPE;\n");
+  const Outcome run = RunChecker(directory_, {"--corriger", "enr_mal_0.txt", "sortie.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(std::filesystem::status(directory_ / "sortie.txt").permissions(),
+            std::filesystem::perms(0666 & ~mask));
+}
+
+// Whatever fails, the original is left as it was, and no half-written copy is left beside it.
+struct FailedWrite {
+  const char* what;
+  std::vector<std::string> arguments;  // after --corriger
+  void (*inChild)();
+  std::string err;  // after "maladies-check: "
+  void (*prepare)(const std::filesystem::path& folder) = nullptr;
+  std::vector<std::string> names = {"enr_mal_0.txt"};  // in the folder, after
+  bool asRootOnly = false;
+};
+
+void GiveUpRoot() {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+    ::_exit(126);
+  }
+}
+
+// Named in the test's output by its case, not by its bytes.
 const FailedWrite kFailedWrites[] = {
-    {"FileSizeLimit", "enr_mal_0.txt",
+    {"FileSizeLimit",
+     {"enr_mal_0.txt"},
      [] {
        const rlimit limit{10, 10};
        ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -150,22 +421,116 @@ const FailedWrite kFailedWrites[] = {
      },
      "enr_mal_0.txt: erreur d'écriture : " + std::string(std::strerror(EFBIG)) + "\n"},
     // Root writes in any folder: the child gives up that right first.
-    {"ReadOnlyFolder", "enr_mal_0.txt", [] { ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0); },
+    {"ReadOnlyFolder",
+     {"enr_mal_0.txt"},
+     [] { ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0); },
      "enr_mal_0.txt: impossible de créer le fichier : " + std::string(std::strerror(EACCES)) + "\n",
+     [](const std::filesystem::path& folder) {
+       std::filesystem::permissions(folder, std::filesystem::perms(0555));
+     }},
+    {"ADevice",
+     {"enr_mal_0.txt", "/dev/full"},
+     nullptr,
+     "/dev/full: ce n'est pas un fichier ordinaire\n"},
+    {"AFolder", {"enr_mal_0.txt", "."}, nullptr, ".: c'est un dossier, pas un fichier\n"},
+    {"AFolderByItsSlash",
+     {"enr_mal_0.txt", "absent/"},
+     nullptr,
+     "absent/: c'est un dossier, pas un fichier\n"},
+    {"SeveralHardLinks",
+     {"enr_mal_0.txt"},
+     nullptr,
+     "enr_mal_0.txt: le fichier a 2 noms (liens physiques) : sa copie n'en prendrait qu'un, et "
+     "les autres garderaient l'ancien contenu ; il reste tel quel\n",
+     [](const std::filesystem::path& folder) {
+       std::filesystem::create_hard_link(folder / "enr_mal_0.txt", folder / "autre.txt");
+     },
+     {"autre.txt", "enr_mal_0.txt"}},
+    {"AnOutputWithSeveralHardLinks",
+     {"enr_mal_0.txt", "autre.txt"},
+     nullptr,
+     "autre.txt: le fichier a 3 noms (liens physiques) : sa copie n'en prendrait qu'un, et les "
+     "autres garderaient l'ancien contenu ; il reste tel quel\n",
+     [](const std::filesystem::path& folder) {
+       std::ofstream(folder / "autre.txt") << "x";
+       std::filesystem::create_hard_link(folder / "autre.txt", folder / "autre2.txt");
+       std::filesystem::create_hard_link(folder / "autre.txt", folder / "autre3.txt");
+     },
+     {"autre.txt", "autre2.txt", "autre3.txt", "enr_mal_0.txt"}},
+    {"ADanglingLink",
+     {"lien.txt"},
+     nullptr,
+     "lien.txt: lien symbolique vers un fichier qui n'existe pas\n",
+     [](const std::filesystem::path& folder) {
+       std::filesystem::create_symlink("absent.txt", folder / "lien.txt");
+     },
+     {"enr_mal_0.txt", "lien.txt"}},
+    {"AnOutputThatIsADanglingLink",
+     {"enr_mal_0.txt", "lien.txt"},
+     nullptr,
+     "lien.txt: lien symbolique vers un fichier qui n'existe pas\n",
+     [](const std::filesystem::path& folder) {
+       std::filesystem::create_symlink("absent.txt", folder / "lien.txt");
+     },
+     {"enr_mal_0.txt", "lien.txt"}},
+    {"ALoopOfLinks",
+     {"boucle.txt"},
+     nullptr,
+     "boucle.txt: boucle de liens symboliques\n",
+     [](const std::filesystem::path& folder) {
+       std::filesystem::create_symlink("boucle2.txt", folder / "boucle.txt");
+       std::filesystem::create_symlink("boucle.txt", folder / "boucle2.txt");
+     },
+     {"boucle.txt", "boucle2.txt", "enr_mal_0.txt"}},
+    {"AnOutputThatIsALoopOfLinks",
+     {"enr_mal_0.txt", "boucle.txt"},
+     nullptr,
+     "boucle.txt: boucle de liens symboliques\n",
+     [](const std::filesystem::path& folder) {
+       std::filesystem::create_symlink("boucle.txt", folder / "boucle.txt");
+     },
+     {"boucle.txt", "enr_mal_0.txt"}},
+    // A user who may replace the file, but not give a file to its owner: root's base, in a
+    // folder of the user's, or a base shared by a group.
+    {"AnOwnerThatCannotBeKept",
+     {"enr_mal_0.txt"},
+     GiveUpRoot,
+     "enr_mal_0.txt: impossible de garder son propriétaire et son groupe au fichier, qui reste "
+     "tel quel : " +
+         std::string(std::strerror(EPERM)) + "\n",
+     [](const std::filesystem::path& folder) {
+       ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+       ASSERT_EQ(::chmod((folder / "enr_mal_0.txt").c_str(), 0666), 0);
+     },
+     {"enr_mal_0.txt"},
      true},
-    {"ADevice", "/dev/full", nullptr, "/dev/full: ce n'est pas un fichier ordinaire\n"},
-    {"AFolder", ".", nullptr, ".: c'est un dossier, pas un fichier\n"},
+    // In a set-group-ID folder the copy takes the folder's group, which the user is not in: the
+    // system then drops the file's set-group-ID bit without a word.
+    {"ASetGroupIdBitThatCannotBeKept",
+     {"enr_mal_0.txt"},
+     GiveUpRoot,
+     "enr_mal_0.txt: impossible de garder ses droits au fichier, qui reste tel quel\n",
+     [](const std::filesystem::path& folder) {
+       ASSERT_EQ(::chmod(folder.c_str(), 02777), 0);
+       ASSERT_EQ(::chown((folder / "enr_mal_0.txt").c_str(), kNobody, 0), 0);
+       ASSERT_EQ(::chmod((folder / "enr_mal_0.txt").c_str(), 02666), 0);
+     },
+     {"enr_mal_0.txt"},
+     true},
 };
 
 class FailedWriteTest : public CorrectTest, public testing::WithParamInterface<FailedWrite> {};
 
 TEST_P(FailedWriteTest, LeavesTheOriginalAsItWas) {
+  if (GetParam().asRootOnly && ::geteuid() != 0) {
+    GTEST_SKIP() << "only root can make a file of another owner";
+  }
   const std::string original = "1010GRIPPE;\n2121ANGINE;\n";
   Write(original);
-  if (GetParam().readOnlyFolder) {
-    std::filesystem::permissions(directory_, std::filesystem::perms(0555));
-  }
-  CheckerRun run{{"--corriger", GetParam().output}};
+  if (GetParam().prepare != nullptr) GetParam().prepare(directory_);
+  CheckerRun run{{"--corriger"}};
+  run.arguments.insert(run.arguments.end(), GetParam().arguments.begin(),
+                       GetParam().arguments.end());
   run.inChild = GetParam().inChild;
   const Outcome outcome = RunChecker(directory_, run);
   std::filesystem::permissions(directory_, std::filesystem::perms(0755));
@@ -173,16 +538,135 @@ TEST_P(FailedWriteTest, LeavesTheOriginalAsItWas) {
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(ReadFile(file_), original);
-  EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"});
+  EXPECT_EQ(FolderNames(), GetParam().names);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, FailedWriteTest, testing::ValuesIn(kFailedWrites), ParamName());
 
 TEST_F(CorrectTest, AnInputThatCannotBeReadIsNamedWithTheSystemsWord) {
-  const Outcome run = RunChecker(directory_, {"--corriger", "sortie.txt"});
+  const Outcome run = RunChecker(directory_, {"--corriger", "enr_mal_0.txt", "sortie.txt"});
   EXPECT_EQ(run.err, "maladies-check: enr_mal_0.txt: " + std::string(std::strerror(ENOENT)) + "\n");
   EXPECT_EQ(run.status, 2);
   EXPECT_FALSE(std::filesystem::exists(directory_ / "sortie.txt"));
+}
+
+// A process killed while it writes the copy leaves the file as it was and nothing beside it: the
+// copy has no name until it is whole. The limit on a file's size kills the process at its first
+// write past it, as kill -9 would; kill -9 itself is tried at moments spread over the writing.
+TEST_F(CorrectTest, AProcessKilledWhileItWritesLeavesNothingBehind) {
+  const std::string original = Repeated("1010H\xC3\x89PATITE A;\n", 400000);  // 7 MB
+  Write(original);
+  CheckerRun run{{"--corriger", "enr_mal_0.txt"}};
+  run.inChild = [] {
+    const rlimit limit{1 << 20, 1 << 20};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+  };
+  const Outcome outcome = RunChecker(directory_, run);
+  EXPECT_EQ(outcome.signal, SIGXFSZ);
+  EXPECT_EQ(ReadFile(file_), original);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"});
+
+  const std::string corrected = Repeated("1010H\xC9PATITE A;\r\n", 400000);
+  for (int delay = 0; delay < 20; ++delay) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir(directory_.c_str()) != 0) ::_exit(127);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDOUT_FILENO);
+      ::execl(MALADIES_CHECK, MALADIES_CHECK, "--corriger", "enr_mal_0.txt", nullptr);
+      ::_exit(127);
+    }
+    ::usleep(static_cast<useconds_t>(delay * 1000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string now = ReadFile(file_);
+    EXPECT_TRUE(now == original || now == corrected) << "after " << delay << " ms";
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"})
+        << "after " << delay << " ms";
+    if (now != original) Write(original);
+  }
+}
+
+// The calls whose effect no one outside can see, or whose failure no file system gives at will,
+// through stand-ins.
+class ReplaceFileTest : public CorrectTest {
+ protected:
+  static inline const std::string kOld = "1010GRIPPE;\n";
+  static inline const std::string kNew = "1010GRIPPE;\r\n2121ANGINE;\r\n";
+  static inline std::filesystem::path replaced;
+  static inline int syncs = 0;
+  static inline bool syncedWhole = false;
+
+  // Synced before the copy takes the file's name, with all of its bytes.
+  static int Sync(int fd) {
+    struct stat status {};
+    syncedWhole = ::fstat(fd, &status) == 0 &&
+                  static_cast<std::size_t>(status.st_size) == kNew.size() &&
+                  ReadFile(replaced) == kOld;
+    ++syncs;
+    return ::fsync(fd);
+  }
+  static int FailingSync(int) {
+    errno = EIO;
+    return -1;
+  }
+  static int NoUnnamedFiles(int) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+
+  void SetUp() override {
+    CorrectTest::SetUp();
+    Write(kOld);
+    replaced = file_;
+    syncs = 0;
+    syncedWhole = false;
+  }
+};
+
+TEST_F(ReplaceFileTest, TheCopyIsOnTheDiskBeforeItTakesTheName) {
+  for (const bool unnamed : {true, false}) {
+    check::FileCalls calls;
+    calls.sync = Sync;
+    if (!unnamed) calls.openUnnamed = NoUnnamedFiles;
+    Write(kOld);
+    syncs = 0;
+    check::ReplaceFile(file_, kNew, calls);
+    EXPECT_EQ(syncs, 1) << unnamed;
+    EXPECT_TRUE(syncedWhole) << unnamed;
+    EXPECT_EQ(ReadFile(file_), kNew) << unnamed;
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"}) << unnamed;
+  }
+}
+
+TEST_F(ReplaceFileTest, ASyncThatFailsLeavesTheFileAsItWas) {
+  for (const bool unnamed : {true, false}) {
+    check::FileCalls calls;
+    calls.sync = FailingSync;
+    if (!unnamed) calls.openUnnamed = NoUnnamedFiles;
+    try {
+      check::ReplaceFile(file_, kNew, calls);
+      ADD_FAILURE() << "a failed sync went unsaid";
+    } catch (const check::FileError& error) {
+      EXPECT_STREQ(error.what(), "erreur d'écriture");
+      EXPECT_EQ(error.error(), EIO);
+    }
+    EXPECT_EQ(ReadFile(file_), kOld) << unnamed;
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"}) << unnamed;
+  }
+}
+
+// Where the file system has no file without a name, a new output is made all the same, and only
+// under its own name.
+TEST_F(ReplaceFileTest, WithoutUnnamedFilesANewOutputIsMadeAllTheSame) {
+  check::FileCalls calls;
+  calls.openUnnamed = NoUnnamedFiles;
+  check::ReplaceFile(directory_ / "sortie.txt", kNew, calls);
+  EXPECT_EQ(ReadFile(directory_ / "sortie.txt"), kNew);
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"enr_mal_0.txt", "sortie.txt"}));
 }
 
 }  // namespace

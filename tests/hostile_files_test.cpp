@@ -1,5 +1,6 @@
 // Hostile data files through the real loader, each into a store that already holds a base: what
-// the box says, and what the store holds afterwards. docs/reliability.md shows this table.
+// the box says, and what the store holds afterwards. docs/reliability.md shows this table. Then
+// the same files put in place of the base between the two looks of its opening.
 #include <fcntl.h>  // open
 #include <gtest/gtest.h>
 #include <sys/stat.h>  // mkfifo
@@ -15,6 +16,7 @@
 
 #include "base/failure.h"
 #include "base/loader.h"
+#include "base/regular_file.h"
 #include "base/store.h"
 #include "bench/base_generator.h"
 #include "fixtures.h"
@@ -160,6 +162,56 @@ TEST_P(HostileFileTest, IsRefusedWithItsMessageAndKeepsTheStoreOrLoadsWhatTheRul
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileFileTest, testing::ValuesIn(Cases()),
+                         testing_support::ParamName());
+
+// The name replaced between the look before the open and the open itself, as another process
+// may do at any moment: what was opened is looked at again, and refused as the look would have
+// refused it, without a read.
+struct Swapped {
+  const char* what;
+  void (*make)(const fs::path&);
+  bool folder;
+};
+
+const Swapped kSwapped[] = {
+    {"a FIFO with no writer", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+     false},
+    {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false},
+    {"a directory", [](const fs::path& p) { fs::create_directory(p); }, true},
+};
+
+class SwappedFileTest : public testing_support::DataFileTest,
+                        public testing::WithParamInterface<Swapped> {
+ protected:
+  static inline fs::path swapped;
+  static inline void (*swapIn)(const fs::path&) = nullptr;
+
+  // The look sees the regular file; the name is something else once it returns.
+  static int LookThenSwap(const char* path, struct stat* status) {
+    const int looked = ::stat(path, status);
+    fs::remove(swapped);
+    swapIn(swapped);
+    return looked;
+  }
+};
+
+TEST_P(SwappedFileTest, IsRefusedOnceOpen) {
+  WriteFile(file_, "1213A;\r\n");
+  swapped = file_;
+  swapIn = GetParam().make;
+  ::alarm(10);
+  try {
+    RegularFile opened(file_, LookThenSwap);
+    ADD_FAILURE() << "what replaced the file was opened";
+  } catch (const FileFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()), kAccessRefused);
+    EXPECT_EQ(failure.error(), 0);
+    EXPECT_EQ(failure.folder(), GetParam().folder);
+  }
+  ::alarm(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SwappedFileTest, testing::ValuesIn(kSwapped),
                          testing_support::ParamName());
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <cstddef>    // std::size_t
 #include <cstdint>    // std::uint8_t
 #include <cstdio>     // std::snprintf
+#include <iterator>   // std::begin, std::end
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "base/failure.h"
+#include "base/messages.h"  // SystemMessage
 #include "base/utf8.h"
 #include "base/windows1252.h"
 #include "tools/files.h"
@@ -42,11 +45,25 @@ bool IsUtf8(std::string_view bytes) {
   return true;
 }
 
-// A character the terminal would not show, or would use to move or reorder what it shows: named
-// only by its code.
+// The characters outside Windows-1252 that a terminal would not show, or would use to move or
+// reorder what it shows: the C1 controls, the line and paragraph separators, the direction marks
+// and overrides, the interlinear annotations, and every character Unicode tells a terminal to
+// ignore.
+struct Range {
+  char32_t first;
+  char32_t last;
+};
+constexpr Range kInvisible[] = {
+    {0x0080, 0x009F},   {0x034F, 0x034F},   {0x061C, 0x061C}, {0x115F, 0x1160}, {0x17B4, 0x17B5},
+    {0x180B, 0x180F},   {0x200B, 0x200F},   {0x2028, 0x202E}, {0x2060, 0x206F}, {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFFB}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+// Named only by its code.
 bool IsInvisible(char32_t code) {
-  return code < 0xA0 || (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
-         (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF || (code >= 0xFFF9 && code <= 0xFFFB);
+  return std::any_of(std::begin(kInvisible), std::end(kInvisible),
+                     [code](Range range) { return code >= range.first && code <= range.last; });
 }
 
 std::string Lacking(std::size_t column, std::string_view character, char32_t code) {
@@ -78,15 +95,24 @@ std::string LineEndsLine(std::size_t changed) {
          (changed == 1 ? " mise en CR LF\n" : " mises en CR LF\n");
 }
 
-int Fail(Encoding encoding, const std::string& name, const FileError& error) {
+// FICHIER: what was being done : the system's message.
+int Fail(Encoding encoding, const std::string& name, std::string_view what, int error) {
   Output line = ErrorLine(encoding);
-  line.Verbatim(name).Text(": ").Text(error.what());
-  if (error.error() != 0) {
-    if (*error.what() != '\0') line.Text(" : ");
-    line.Verbatim(SystemMessage(error.error()));
+  line.Name(name).Text(": ").Text(what);
+  if (error != 0) {
+    if (!what.empty()) line.Text(" : ");
+    line.Verbatim(SystemMessage(error));
   }
   line.Text("\n").Write();
   return kFailureStatus;
+}
+
+// A file that cannot be read is named by what it is, or by the system's word for why.
+int Fail(Encoding encoding, const std::string& name, const FileFailure& failure) {
+  if (failure.error() == 0) return Fail(encoding, name, NotAFile(failure.folder()), 0);
+  if (const auto broken = BrokenLink(name)) return Fail(encoding, name, *broken, 0);
+  const bool opening = failure.step() == FileFailure::Step::Open;
+  return Fail(encoding, name, opening ? "" : "erreur de lecture", failure.error());
 }
 
 Correction Correct(std::string_view file) {
@@ -130,28 +156,30 @@ Correction Correct(std::string_view file) {
 
 }  // namespace
 
-int CorrectFile(const std::string& outputName, const std::string& inputName, Encoding encoding) {
+int CorrectFile(const std::string& inputName, const std::optional<std::string>& output,
+                Encoding encoding) {
+  const std::string& outputName = output.value_or(inputName);
   Output out(STDOUT_FILENO, encoding);
   Correction correction;
   try {
     correction = Correct(ReadWholeFile(inputName));
-  } catch (const FileError& error) {
-    return Fail(encoding, inputName, error);
+  } catch (const FileFailure& failure) {
+    return Fail(encoding, inputName, failure);
   }
   if (!correction.findings.empty()) {
     WriteFindings(out, inputName, correction.findings);
-    out.Text("Rien n'est écrit dans ").Verbatim(outputName).Text(" : ").Verbatim(inputName);
+    out.Text("Rien n'est écrit dans ").Name(outputName).Text(" : ").Name(inputName);
     out.Text(" a des caractères que la fenêtre ne peut pas lire\n");
     return Finish(out, kFindingsStatus);
   }
   try {
     ReplaceFile(outputName, correction.bytes);
   } catch (const FileError& error) {
-    return Fail(encoding, outputName, error);
+    return Fail(encoding, outputName, error.what(), error.error());
   }
-  out.Text("Lu : ").Verbatim(inputName).Text(SourceText(correction)).Text("\n");
+  out.Text("Lu : ").Name(inputName).Text(SourceText(correction)).Text("\n");
   out.Text(LineEndsLine(correction.lineEnds));
-  out.Text("Écrit : ").Verbatim(outputName).Text("\n");
+  out.Text("Écrit : ").Name(outputName).Text("\n");
   return Finish(out, CheckFile(out, outputName));
 }
 

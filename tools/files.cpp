@@ -1,14 +1,15 @@
 #include "tools/files.h"
 
-#include <fcntl.h>     // O_CLOEXEC
-#include <sys/stat.h>  // stat, fchmod, umask
-#include <unistd.h>    // read, close, fsync, unlink
+#include <fcntl.h>       // openat, linkat, O_TMPFILE
+#include <sys/random.h>  // getrandom
+#include <sys/stat.h>    // lstat, fstat, fchmod, umask
+#include <unistd.h>      // fchown, fsync, close, unlinkat
 
 #include <array>
 #include <cerrno>
-#include <cstdio>   // std::rename
-#include <cstdlib>  // mkostemp
-#include <system_error>
+#include <cstdio>   // renameat
+#include <cstdlib>  // realpath, free
+#include <memory>   // std::unique_ptr
 
 #include "base/regular_file.h"
 #include "search/fd_console.h"  // WriteAll
@@ -16,48 +17,183 @@
 namespace maladies::check {
 namespace {
 
-std::string_view NotAFile(bool folder) {
-  return folder ? "c'est un dossier, pas un fichier" : "ce n'est pas un fichier ordinaire";
+[[noreturn]] void Fail(const std::string& what, int error = errno) { throw FileError(what, error); }
+
+// The regular file that a name leads to once its links are followed, and the folder where its
+// copy is made.
+struct Target {
+  std::filesystem::path folder;
+  std::string name;
+  std::optional<struct stat> existing;  // nothing for a file that does not exist yet
+};
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
-// Closes the descriptor and removes the file when the copy does not get to its place.
-class NewFile {
- public:
-  explicit NewFile(std::string path) : path_(std::move(path)) {
-    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-    if (fd_ < 0) throw FileError("impossible de créer le fichier", errno);
+Target Resolve(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    if (errno != ENOENT) Fail("impossible de remplacer le fichier");
+    // A name that ends with "/" is a folder's.
+    if (!path.has_filename()) Fail(std::string(NotAFile(true)), 0);
+    return {FolderOf(path), path.filename(), std::nullopt};
   }
-  NewFile(const NewFile&) = delete;
-  NewFile& operator=(const NewFile&) = delete;
-  ~NewFile() {
+  std::filesystem::path resolved = path;
+  if (S_ISLNK(status.st_mode)) {
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                           &std::free);
+    if (!real) {
+      const int error = errno;
+      if (const auto broken = BrokenLink(path)) Fail(std::string(*broken), 0);
+      Fail("impossible de suivre le lien symbolique", error);
+    }
+    resolved = real.get();
+    if (::stat(resolved.c_str(), &status) != 0) Fail("impossible de remplacer le fichier");
+  }
+  if (!S_ISREG(status.st_mode)) Fail(std::string(NotAFile(S_ISDIR(status.st_mode))), 0);
+  if (status.st_nlink > 1) {
+    Fail("le fichier a " + std::to_string(status.st_nlink) +
+             " noms (liens physiques) : sa copie n'en prendrait qu'un, et les autres garderaient "
+             "l'ancien contenu ; il reste tel quel",
+         0);
+  }
+  return {FolderOf(resolved), resolved.filename(), status};
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+int OpenUnnamed(int folder) {
+  return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+// A name of the folder that nothing else uses: a dot, the file's name, six random letters.
+std::string HiddenName(const std::string& name) {
+  constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::array<unsigned char, 6> random{};
+  if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size())) {
+    Fail("impossible de créer le fichier");
+  }
+  // Built by appends: GCC 12 takes "." + a string for an overlapping copy (-Wrestrict).
+  std::string hidden(1, '.');
+  hidden += name;
+  hidden += '.';
+  for (const unsigned char byte : random) hidden += kLetters[byte % kLetters.size()];
+  return hidden;
+}
+
+// Closed when it goes.
+struct Descriptor {
+  Descriptor() = default;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int fd = -1;
+};
+
+// The copy, made in the target's folder: without a name until it is whole, where the file system
+// can; else under a hidden name, removed unless the copy gets to its place.
+class Copy {
+ public:
+  Copy(const std::filesystem::path& folder, const std::string& name, const FileCalls& calls)
+      : name_(name), calls_(calls) {
+    folder_.fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_.fd < 0) Fail("impossible de créer le fichier");
+    fd_ = (calls.openUnnamed != nullptr ? calls.openUnnamed : OpenUnnamed)(folder_.fd);
+    if (fd_ >= 0) return;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      Fail("impossible de créer le fichier");
+    }
+    for (int tries = 0; fd_ < 0 && tries < 100; ++tries) {
+      hidden_ = HiddenName(name);
+      fd_ = ::openat(folder_.fd, hidden_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+      hidden_.clear();
+      Fail("impossible de créer le fichier");
+    }
+  }
+  Copy(const Copy&) = delete;
+  Copy& operator=(const Copy&) = delete;
+  ~Copy() {
     if (fd_ >= 0) ::close(fd_);
-    if (!placed_) ::unlink(path_.c_str());
+    if (!hidden_.empty()) ::unlinkat(folder_.fd, hidden_.c_str(), 0);
   }
 
-  void Write(std::string_view bytes, mode_t mode) {
-    if (!WriteAll(fd_, bytes) || ::fsync(fd_) != 0) Fail("erreur d'écriture");
-    if (::fchmod(fd_, mode) != 0) Fail("impossible de donner ses droits au fichier");
+  // The owner and group before the mode: a change of owner clears the set-user-ID and
+  // set-group-ID bits. The mode is looked at again, as the system drops the set-group-ID bit in
+  // silence for a caller outside the group.
+  void Write(std::string_view bytes, const std::optional<struct stat>& existing) {
+    if (!WriteAll(fd_, bytes)) Fail("erreur d'écriture");
+    struct stat mine {};
+    if (::fstat(fd_, &mine) != 0) Fail("erreur d'écriture");
+    const mode_t mode = existing ? existing->st_mode & 07777 : NewFileMode();
+    if (existing && (mine.st_uid != existing->st_uid || mine.st_gid != existing->st_gid) &&
+        ::fchown(fd_, existing->st_uid, existing->st_gid) != 0) {
+      Fail("impossible de garder son propriétaire et son groupe au fichier, qui reste tel quel");
+    }
+    if (::fchmod(fd_, mode) != 0 || ::fstat(fd_, &mine) != 0) {
+      Fail("impossible de donner ses droits au fichier");
+    }
+    if ((mine.st_mode & 07777) != mode) {
+      Fail("impossible de garder ses droits au fichier, qui reste tel quel", 0);
+    }
+    if ((calls_.sync != nullptr ? calls_.sync : ::fsync)(fd_) != 0) Fail("erreur d'écriture");
+  }
+
+  // A file without a name is given one; a new file takes its name at once, a file that replaces
+  // another takes a hidden one first, which the rename then moves over the other.
+  void Place(bool replacing) {
+    if (hidden_.empty()) Link(replacing);
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) throw FileError("erreur d'écriture", errno);
-  }
-
-  void RenameTo(const std::filesystem::path& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0) {
-      Fail("impossible de remplacer le fichier");
+    if (::close(fd) != 0) Fail("erreur d'écriture");
+    if (!hidden_.empty()) {
+      if (::renameat(folder_.fd, hidden_.c_str(), folder_.fd, name_.c_str()) != 0) {
+        Fail("impossible de remplacer le fichier");
+      }
+      hidden_.clear();
     }
-    placed_ = true;
   }
 
  private:
-  [[noreturn]] static void Fail(const std::string& what) { throw FileError(what, errno); }
+  void Link(bool replacing) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int tries = 0; tries < 100; ++tries) {
+      const std::string name = replacing ? HiddenName(name_) : name_;
+      if (::linkat(AT_FDCWD, self.c_str(), folder_.fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+          // Without /proc, as a process that may read any folder may.
+          (errno == ENOENT && ::linkat(fd_, "", folder_.fd, name.c_str(), AT_EMPTY_PATH) == 0)) {
+        if (replacing) hidden_ = name;
+        return;
+      }
+      if (errno != EEXIST) break;
+      // A file took the new one's name meanwhile: it is replaced as any other.
+      replacing = true;
+    }
+    Fail("impossible de créer le fichier");
+  }
 
-  std::string path_;
+  std::string name_;
+  const FileCalls& calls_;
+  Descriptor folder_;
   int fd_ = -1;
-  bool placed_ = false;
+  std::string hidden_;  // the copy's name until it takes the file's; empty while it has none
 };
 
 }  // namespace
+
+std::string_view NotAFile(bool folder) {
+  return folder ? "c'est un dossier, pas un fichier" : "ce n'est pas un fichier ordinaire";
+}
 
 std::optional<std::string_view> NotAFile(const std::filesystem::path& path) {
   struct stat status {};
@@ -65,29 +201,13 @@ std::optional<std::string_view> NotAFile(const std::filesystem::path& path) {
   return NotAFile(S_ISDIR(status.st_mode));
 }
 
-RegularFile::RegularFile(const std::filesystem::path& path) {
-  const OpenedFile opened = OpenRegularFile(path);
-  if (opened.error != 0) throw FileError("", opened.error);
-  if (opened.fd < 0) throw FileError(std::string(NotAFile(opened.folder)), 0);
-  fd_ = opened.fd;
-}
-
-RegularFile::~RegularFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-std::size_t RegularFile::Read(std::span<char> buffer) {
-  for (;;) {
-    const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) throw FileError("erreur de lecture", errno);
-  }
-}
-
-void RegularFile::Close() {
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) throw FileError("erreur de lecture", errno);
+std::optional<std::string_view> BrokenLink(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return std::nullopt;
+  if (::stat(path.c_str(), &status) == 0) return std::nullopt;
+  if (errno == ENOENT) return "lien symbolique vers un fichier qui n'existe pas";
+  if (errno == ELOOP) return "boucle de liens symboliques";
+  return std::nullopt;
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
@@ -99,29 +219,12 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   return bytes;
 }
 
-void ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::error_code unresolved;
-  std::filesystem::path target = std::filesystem::weakly_canonical(path, unresolved);
-  if (unresolved) target = path;
-  mode_t mode = 0;
-  struct stat status {};
-  if (::stat(target.c_str(), &status) == 0) {
-    if (!S_ISREG(status.st_mode)) {
-      throw FileError(std::string(NotAFile(S_ISDIR(status.st_mode))), 0);
-    }
-    mode = status.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  // Built by appends: GCC 12 takes "." + a string for an overlapping copy (-Wrestrict).
-  std::string name(1, '.');
-  name += target.filename().string();
-  name += ".XXXXXX";
-  NewFile file((target.parent_path() / name).string());
-  file.Write(bytes, mode);
-  file.RenameTo(target);
+void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
+                 const FileCalls& calls) {
+  const Target target = Resolve(path);
+  Copy copy(target.folder, target.name, calls);
+  copy.Write(bytes, target.existing);
+  copy.Place(target.existing.has_value());
 }
 
 }  // namespace maladies::check

@@ -4,15 +4,14 @@
 
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace maladies::check {
 
-// A file operation that failed: what was being done (UTF-8, may be empty) and the errno (0 when
-// the text says it all).
+// A write that failed: what was being done (UTF-8) and the errno (0 when the text says it all).
+// A failed read is base's FileFailure.
 class FileError : public std::runtime_error {
  public:
   FileError(const std::string& what, int error) : std::runtime_error(what), error_(error) {}
@@ -22,34 +21,38 @@ class FileError : public std::runtime_error {
   int error_;
 };
 
-// Why the path is no file to read or replace: a folder, or anything else but a regular file.
-// Nothing when it is a regular file or names nothing.
+// What a path is when it is no file to read or replace: a folder, or anything else but a regular
+// file (UTF-8).
+std::string_view NotAFile(bool folder);
+// Nothing when the path names a regular file or nothing at all.
 std::optional<std::string_view> NotAFile(const std::filesystem::path& path);
 
-// A regular file open for reading. Anything else is refused before it is opened: opening a FIFO
-// with no writer would block, and a device may act on being opened.
-class RegularFile {
- public:
-  explicit RegularFile(const std::filesystem::path& path);
-  RegularFile(const RegularFile&) = delete;
-  RegularFile& operator=(const RegularFile&) = delete;
-  ~RegularFile();
+// What a symbolic link is when it leads to no file: one that names nothing, or a loop of links
+// (UTF-8). Nothing for any other path.
+std::optional<std::string_view> BrokenLink(const std::filesystem::path& path);
 
-  // Fills part of the buffer and returns how much; 0 at the end.
-  std::size_t Read(std::span<char> buffer);
-  void Close();
-
- private:
-  int fd_ = -1;
-};
-
-// All the bytes of a regular file.
+// All the bytes of a regular file; a failure is a FileFailure.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
-// Puts the bytes in the file, through a new file of the same folder renamed over it once it is
-// whole and on the disk: a failure at any step leaves the file as it was. A symbolic link is
-// followed, so that the file it names is the one replaced; the new file keeps the old one's
-// permissions.
-void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+// Stand for the system calls whose effect or failure a test cannot see or cause from outside, as
+// the console's stand-in for write(2) does.
+struct FileCalls {
+  int (*sync)(int fd) = nullptr;  // fsync(2)
+  // Opens a new file without a name in the folder, for writing: open(2) with O_TMPFILE.
+  int (*openUnnamed)(int folder) = nullptr;
+};
+
+// Puts the bytes in the file, through a copy in the same folder that takes the file's name only
+// once it is whole and on the disk: a failure at any step, or the process killed, leaves the file
+// as it was and no copy beside it. The copy is made without a name (O_TMPFILE) where the file
+// system can, else under a hidden name that a failure removes.
+//
+// A symbolic link is followed to the regular file it names, which is the one replaced; a link
+// that names nothing, or a loop of links, is refused. The copy keeps the replaced file's owner,
+// group and mode, or nothing is replaced; a file with more than one name (hard links) is refused,
+// as the copy would part it from its other names. A file that does not exist is made with the
+// mode the umask leaves.
+void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
+                 const FileCalls& calls = {});
 
 }  // namespace maladies::check

@@ -10,6 +10,7 @@
 #include "base/failure.h"
 #include "base/windows1252.h"
 #include "search/console.h"
+#include "search/count.h"
 #include "search/criteria.h"
 #include "search/error_box.h"
 #include "search/report.h"
@@ -103,7 +104,8 @@ Checker::Checker(const std::filesystem::path& file) : store_(std::make_unique<Di
   RecordsPastTheReach();
   TextAfterOnLines();
   BytesAfterEndOfFile(file);
-  if (!refusal_) ScanRecords();
+  // A refused file leaves no base to search.
+  if (store_) ScanRecords();
   NoRecord();
   std::stable_sort(findings_.begin(), findings_.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
@@ -129,6 +131,7 @@ bool Checker::ReadAsItsRecords(const std::filesystem::path& file) {
     const std::string_view text = records.substr(first, last + 1 - first);
     EndMarkFirst(record, text);
     UndefinedByte(record + 1, text);
+    ControlInName(record + 1, text);
     LineFeedInName(record + 1, text);
     first = last + 1;
   }
@@ -140,6 +143,7 @@ void Checker::ReadLineByLine(const std::filesystem::path& file) {
     LoadDiseaseFile(*store_, file, this);
   } catch (const DataError& error) {
     refusal_ = WithFullStop(error.what());
+    store_.reset();
   }
 }
 
@@ -160,6 +164,7 @@ void Checker::Line(const FileLine& line) {
   const std::string_view text = line.head.substr(0, line.semicolon + 1);
   EndMarkFirst(records_ - 1, text);
   UndefinedByte(line.number, text);
+  ControlInName(line.number, text);
   if (LineFeedsOnly(line)) return;
   LineFeedInName(line.number, text);
   const std::size_t feed = line.head.find('\n', line.semicolon);
@@ -212,6 +217,21 @@ void Checker::LineFeedInName(std::size_t line, std::string_view text) {
                 " : le nom s'imprime sur deux lignes de la console");
 }
 
+// The console writes a name byte for byte: a control character in it reaches the terminal, which
+// may take it for a command (ESC starts one). The line feed has a finding of its own.
+void Checker::ControlInName(std::size_t line, std::string_view text) {
+  if (text.size() <= kCodeCells) return;
+  const auto control = std::find_if(text.begin() + kCodeCells, text.end(), [](char byte) {
+    return byte != '\n' && (static_cast<unsigned char>(byte) < 0x20 || byte == '\x7F');
+  });
+  if (control == text.end()) return;
+  std::string shown;
+  AppendByItsCode(shown, *control);
+  Add(line, "caractère de contrôle " + shown + " dans le nom, au caractère " +
+                std::to_string(control - text.begin() + 1) +
+                " : la console l'écrit tel quel, et le terminal peut y voir une commande");
+}
+
 void Checker::RefusedLine(const FileLine& line) {
   std::string what;
   if (line.head.find_first_not_of(" \t") == std::string_view::npos) {
@@ -238,11 +258,11 @@ bool Checker::LineFeedsOnly(const FileLine& line) {
       line.head.find('\n') == std::string_view::npos) {
     return false;
   }
+  // No line has ended before it: it is the first, and its record is the only one.
   Add(line.number,
       "le fichier n'a que des sauts de ligne (LF), que la fenêtre ne prend pas pour des fins de "
-      "ligne : elle n'en charge que " +
-          Count(records_, "enregistrement", "enregistrements") +
-          " ; enregistrez-le avec des fins de ligne CR LF");
+      "ligne : elle n'en charge que le premier enregistrement ; « maladies-check --corriger "
+      "FICHIER » le corrige");
   return true;
 }
 
@@ -311,10 +331,9 @@ void Checker::NoRecord() {
              " : la fenêtre en fait une base vide, où aucune recherche ne trouve rien");
 }
 
-// Walks the records as the window's search does with every criterion "for all", one at a time,
-// and counts the diseases on the way as « Nombre maladies » does. A record whose codes are
-// digits is read as the scan reads it; one whose codes fail is handed to the scan itself, so
-// the message and the cell are the window's.
+// Walks the records as the window's search does with every criterion "for all", one at a time.
+// A record whose codes are digits is read as the scan reads it; one whose codes fail is handed
+// to the scan itself, so that the message and the cell are the window's.
 void Checker::ScanRecords() {
   const char* const cells = store_->cells().data();
   NameRuns runs(cells, std::min(records_, kReach));
@@ -358,8 +377,9 @@ void Checker::NotADigit(std::size_t record, std::size_t firstCell) {
                             " n'est pas un chiffre : toute recherche qui atteint cette ligne "
                             "s'arrête sur " +
                             Quoted(WithFullStop(error.what())));
-    if (!diseasesDone_) diseasesFailure_ = WithFullStop(error.what());
-    diseasesDone_ = true;
+    // The count stops there too, unless it has ended before.
+    if (counting_) diseasesFailure_ = WithFullStop(error.what());
+    counting_ = false;
   }
 }
 
@@ -380,17 +400,12 @@ void Checker::DigitsWithoutSentence(std::size_t record, const Codes& codes) {
   }
 }
 
-// CountMatches' own rule: a disease each time the name changes, up to the first record whose
-// body part is 0, which ends the count as the end of the data does.
+// « Nombre maladies » with every criterion "for all" stops on each record, and counts it by the
+// count's own rule, until a body part 0 ends the pass.
 void Checker::CountDisease(const Codes& codes, std::string_view name) {
-  if (diseasesDone_) return;
-  if (codes.bodyPart() == 0) {
-    diseasesDone_ = true;
-    return;
-  }
-  if (name == lastDisease_) return;
-  lastDisease_ = name;
-  ++diseases_;
+  if (!counting_) return;
+  maladies::CountRecord(CountKind::Diseases, codes.bodyPart(), name, count_);
+  counting_ = codes.bodyPart() != 0;
 }
 
 void Checker::NameComesBack(std::size_t record, std::string_view name, NameRuns& runs) {

@@ -19,6 +19,7 @@
 
 #include "base/loader.h"
 #include "base/store.h"
+#include "search/count.h"
 
 namespace maladies::check {
 
@@ -42,7 +43,7 @@ class Checker final : private LineObserver {
   const std::optional<std::string>& refusal() const { return refusal_; }
   // What « Nombre maladies » gives with every criterion "for all": its total, unless it stops on
   // the message of a code that is not a digit (Windows-1252).
-  std::int32_t diseases() const { return diseases_; }
+  std::int32_t diseases() const { return count_.matchCount; }
   const std::optional<std::string>& diseasesFailure() const { return diseasesFailure_; }
 
  private:
@@ -61,6 +62,7 @@ class Checker final : private LineObserver {
   void EndMarkFirst(std::size_t record, std::string_view text);
   void UndefinedByte(std::size_t line, std::string_view text);
   void LineFeedInName(std::size_t line, std::string_view text);
+  void ControlInName(std::size_t line, std::string_view text);
 
   // Each line, as the loader tells of it. `feed`: where the first line feed after the ";" stands.
   void RefusedLine(const FileLine& line);
@@ -87,7 +89,7 @@ class Checker final : private LineObserver {
   void NameComesBack(std::size_t record, std::string_view name, NameRuns& runs);
 
   std::vector<Finding> findings_;
-  std::unique_ptr<DiseaseStore> store_;
+  std::unique_ptr<DiseaseStore> store_;  // none once the file is refused
   std::optional<std::string> refusal_;
 
   std::size_t lines_ = 0;  // read, empty lines included
@@ -110,10 +112,10 @@ class Checker final : private LineObserver {
   std::optional<std::uint64_t> endOfFileByte_;  // where 0x1A stopped the reading
   std::size_t endOfFileLine_ = 0;
 
-  std::int32_t diseases_ = 0;
+  // « Nombre maladies »: its state, and whether it goes on.
+  CountState count_;
+  bool counting_ = true;
   std::optional<std::string> diseasesFailure_;  // as the error box shows it
-  std::string_view lastDisease_;                // the name of the last disease counted
-  bool diseasesDone_ = false;                   // the count has reached its end
 };
 
 }  // namespace maladies::check

@@ -5,9 +5,9 @@
 #include <array>
 #include <cerrno>
 #include <clocale>  // std::setlocale
-#include <cstring>  // std::strerror
 #include <optional>
 
+#include "base/messages.h"  // SystemMessage, ShownName
 #include "base/utf8.h"
 #include "base/windows1252.h"
 #include "search/fd_console.h"  // WriteAll, LocaleSpeaksUtf8
@@ -42,24 +42,21 @@ Encoding LocaleEncoding() {
   return LocaleSpeaksUtf8() ? Encoding::Utf8 : Encoding::Ascii;
 }
 
-void AppendFromWindows1252(std::string& utf8, std::string_view windows1252) {
+void AppendShownInUtf8(std::string& utf8, std::string_view windows1252) {
   for (const char byte : windows1252) {
     if (IsShownByItsCode(byte)) {
-      utf8 += '#';
-      utf8 += std::to_string(static_cast<unsigned char>(byte));
+      AppendByItsCode(utf8, byte);
     } else {
       AppendUtf8(utf8, {&byte, 1});
     }
   }
 }
 
-std::string Quoted(std::string_view windows1252) {
-  return "« " + FromWindows1252(windows1252) + " »";
-}
+std::string Quoted(std::string_view windows1252) { return "« " + ShownInUtf8(windows1252) + " »"; }
 
-std::string FromWindows1252(std::string_view windows1252) {
+std::string ShownInUtf8(std::string_view windows1252) {
   std::string utf8;
-  AppendFromWindows1252(utf8, windows1252);
+  AppendShownInUtf8(utf8, windows1252);
   return utf8;
 }
 
@@ -83,10 +80,9 @@ void AppendEncoded(std::string& out, std::string_view utf8, Encoding encoding) {
   }
 }
 
-std::string_view SystemMessage(int error) {
-  static const bool messages = std::setlocale(LC_MESSAGES, "") != nullptr;
-  static_cast<void>(messages);
-  return std::strerror(error);
+Output& Output::Name(std::string_view bytes) {
+  bytes_.append(ShownName(bytes));
+  return *this;
 }
 
 bool Output::Write() {

@@ -24,15 +24,11 @@ enum class Encoding : std::uint8_t { Utf8, Ascii };
 // Takes the character set of the user's locale, and tells its encoding.
 Encoding LocaleEncoding();
 
-// The system's message for an errno, in the user's locale; its messages are looked up only when
-// one is to be written, which few runs do.
-std::string_view SystemMessage(int error);
-
-// Appends Windows-1252 bytes as UTF-8 text: each character through the table, each byte the
-// conversion box would show by its code as that code ("#129"), so that no control character of
-// a base reaches the terminal.
-void AppendFromWindows1252(std::string& utf8, std::string_view windows1252);
-std::string FromWindows1252(std::string_view windows1252);
+// Windows-1252 bytes of a base or the core as UTF-8 text that is safe to show: each character
+// through the table, each byte the conversion box would show by its code as that code ("#129"),
+// so that no control character of a base reaches the terminal.
+void AppendShownInUtf8(std::string& utf8, std::string_view windows1252);
+std::string ShownInUtf8(std::string_view windows1252);
 // A name or a message of the core, as the user reads it, between French quotes.
 std::string Quoted(std::string_view windows1252);
 
@@ -49,11 +45,13 @@ class Output {
     AppendEncoded(bytes_, utf8, encoding_);
     return *this;
   }
-  // A file name or a system message: the locale's bytes, as they are.
+  // A system message: the locale's bytes, as they are.
   Output& Verbatim(std::string_view bytes) {
     bytes_.append(bytes);
     return *this;
   }
+  // A file name: the locale's bytes, but for its control characters, each shown as "?".
+  Output& Name(std::string_view bytes);
 
   // Writes everything gathered; false when the write failed, errno telling why.
   bool Write();

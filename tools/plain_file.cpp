@@ -9,7 +9,7 @@
 
 #include "base/failure.h"
 #include "base/loader.h"
-#include "tools/files.h"
+#include "base/regular_file.h"
 
 namespace maladies::check {
 namespace {
@@ -39,7 +39,11 @@ class PlainShape {
       bad = _mm_or_si128(bad, _mm_xor_si128(is(here, ';'), is(next, '\r')));
       bad = _mm_or_si128(bad, _mm_andnot_si128(feedNext, returnHere));
       bad = _mm_or_si128(bad, is(here, '\x1A'));
+      // Below 0x20 as signed bytes, which takes in those from 0x80 on too.
+      const __m128i control = _mm_andnot_si128(_mm_or_si128(returnHere, is(here, '\n')),
+                                               _mm_cmplt_epi8(here, _mm_set1_epi8(0x20)));
       notes = _mm_or_si128(notes, _mm_or_si128(here, _mm_andnot_si128(returnHere, feedNext)));
+      notes = _mm_or_si128(notes, _mm_or_si128(control, is(here, '\x7F')));
     }
     plain_ = plain_ && _mm_movemask_epi8(bad) == 0;
     notes_ = notes_ || _mm_movemask_epi8(notes) != 0;
@@ -58,14 +62,16 @@ class PlainShape {
   bool broken() const { return !plain_; }
   // At the end of the file.
   bool plain() const { return plain_ && (empty_ || (beforeLast_ == '\r' && last_ == '\n')); }
-  // Whether a record holds a byte that a record's finding looks for: 0x80 or above, or a line
-  // feed of its own.
+  // Whether a record holds a byte that a record's finding looks for: 0x80 or above, a control
+  // character, or a line feed of its own.
   bool recordBytes() const { return notes_; }
 
  private:
   void TakeByte(char byte) {
     plain_ = plain_ && byte != '\x1A';
-    notes_ = notes_ || (byte & 0x80) != 0;
+    const auto value = static_cast<unsigned char>(byte);
+    notes_ =
+        notes_ || value >= 0x80 || value == 0x7F || (value < 0x20 && byte != '\r' && byte != '\n');
   }
   void TakePair(char byte, char next) {
     plain_ = plain_ && (byte == ';') == (next == '\r') && (byte != '\r' || next == '\n');
@@ -79,7 +85,7 @@ class PlainShape {
   bool empty_ = true;
 };
 
-// The file as the loader reads it, its bytes looked at on their way. A failure is a FileError,
+// The file as the loader reads it, its bytes looked at on their way. A failure is a FileFailure,
 // which the loader lets through: the window's own reading, which is tried next, tells what went
 // wrong as the window tells it.
 class WatchedFile final : public ByteSource {
@@ -113,7 +119,7 @@ std::optional<PlainFile> LoadPlainFile(DiseaseStore& store, const std::filesyste
     source.Close();
     if (!source.shape().plain()) return std::nullopt;
     return PlainFile{source.bytes(), source.shape().recordBytes()};
-  } catch (const FileError&) {
+  } catch (const FileFailure&) {
     return std::nullopt;
   } catch (const DataError&) {
     return std::nullopt;

@@ -13,8 +13,8 @@ namespace maladies::check {
 
 struct PlainFile {
   std::uint64_t bytes;  // of the file
-  // Whether a record holds a byte that a record's finding looks for: 0x80 or above, or a line
-  // feed of its own.
+  // Whether a record holds a byte that a record's finding looks for: 0x80 or above, a control
+  // character, or a line feed of its own.
   bool recordBytes;
 };
 

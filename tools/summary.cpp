@@ -28,7 +28,7 @@ void WriteCheck(Output& output, std::string_view fileName, const Checker& checke
               std::to_string(kStoreCells) + "\n");
   }
   output.Text(kInitialisation)
-      .Text(checker.refusal() ? FromWindows1252(*checker.refusal()) : "La base se charge")
+      .Text(checker.refusal() ? ShownInUtf8(*checker.refusal()) : "La base se charge")
       .Text("\n");
 }
 
@@ -37,7 +37,7 @@ void WriteCheck(Output& output, std::string_view fileName, const Checker& checke
 void WriteFindings(Output& output, std::string_view fileName,
                    const std::vector<Finding>& findings) {
   for (const Finding& finding : findings) {
-    output.Verbatim(fileName).Text(":");
+    output.Name(fileName).Text(":");
     if (finding.line != 0) output.Text(std::to_string(finding.line)).Text(":");
     output.Text(" ").Text(finding.message).Text("\n");
   }
@@ -48,14 +48,13 @@ int CheckFile(Output& output, const std::string& fileName) {
     const Checker checker(fileName);
     WriteCheck(output, fileName, checker);
     return checker.findings().empty() ? kCleanStatus : kFindingsStatus;
-  } catch (const IoError& error) {
-    const std::string box = FromWindows1252(WithFullStop(error.what()));
+  } catch (const FileFailure& failure) {
+    const std::string box = ShownInUtf8(WithFullStop(failure.what()));
     // The window's box says a folder cannot be opened; the user is told what it is.
-    const auto notAFile = NotAFile(fileName);
     ErrorLine(output.encoding())
-        .Verbatim(fileName)
+        .Name(fileName)
         .Text(": ")
-        .Text(notAFile ? *notAFile : box)
+        .Text(failure.error() == 0 ? NotAFile(failure.folder()) : box)
         .Text("\n")
         .Write();
     output.Text(kInitialisation).Text(box).Text("\n");
