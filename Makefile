@@ -72,7 +72,8 @@ install: build
 
 # Removes the files that the install from BUILD put, as CMake's manifest of it lists them, and the
 # program's own folders (share/maladies, share/doc/maladies) once they are empty; every other
-# folder stays, empty or not. PREFIX must be the one of the install.
+# folder stays, empty or not. PREFIX must be the one of the install. CMake ends the manifest's last
+# line with no line end.
 uninstall:
 	@manifest="$(BUILD)/install_manifest.txt"; \
 	[ -f "$$manifest" ] || { echo "Nothing to uninstall: $(BUILD) holds no install_manifest.txt" >&2; \
@@ -80,7 +81,7 @@ uninstall:
 	prefix=$$(sed -n 's/^CMAKE_INSTALL_PREFIX:[A-Z]*=//p' "$(BUILD)/CMakeCache.txt"); \
 	[ "$$prefix" = "$(PREFIX)" ] || { echo "$(BUILD) was installed into $$prefix, not $(PREFIX):" \
 		"make uninstall PREFIX=$$prefix" >&2; exit 1; }; \
-	while IFS= read -r file; do \
+	while IFS= read -r file || [ -n "$$file" ]; do \
 		rm -f -- "$$file" || exit 1; \
 		folder=$${file%/*}; \
 		[ "$${folder##*/}" != maladies ] || rmdir -- "$$folder" 2>/dev/null || true; \
