@@ -100,6 +100,7 @@ package:
 	@$(MAKE) --no-print-directory build-depends
 	rm -rf "$(PACKAGE_BUILD)/maladies-$(VERSION)" "$(PACKAGE_BUILD)"/maladies_$(VERSION)* \
 		"$(PACKAGE_BUILD)"/maladies-dbgsym_$(VERSION)*
+	git rev-parse --is-inside-work-tree >/dev/null
 	mkdir -p "$(PACKAGE_BUILD)/maladies-$(VERSION)"
 	git ls-files -z | tar --null -T - -cf - | tar -xmf - -C "$(PACKAGE_BUILD)/maladies-$(VERSION)"
 	cd "$(PACKAGE_BUILD)" && dpkg-source -b "maladies-$(VERSION)"
