@@ -39,7 +39,8 @@ SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp
 
 .PHONY: run test build build-tests bench install uninstall package build-depends screenshot \
-	packages run-packages test-packages install-missing clean sanitized-test fuzz-targets short-fuzz fuzz
+	packages run-packages test-packages install-missing clean sanitized-test fuzz-targets \
+	short-fuzz fuzz
 
 # BUILD may be relative to this folder or absolute.
 run: build
