@@ -1,11 +1,12 @@
 # make run: build and open the window on the shipped base. make test: build and run every test.
-# make install (PREFIX=/usr/local, DESTDIR to stage), make package (a .deb in build-package/),
-# make screenshot (docs/window.png and docs/popup.png). make bench: a Release build of the
-# benchmarks, their table printed and put in docs/performance.md. Each first installs the Debian
-# packages that are missing.
+# make install (PREFIX=/usr/local, DESTDIR to stage) and make uninstall (the same PREFIX), make
+# package (the Debian source package and its .deb in build-package/), make screenshot
+# (docs/window.png and docs/popup.png). make bench: a Release build of the benchmarks, their table
+# printed and put in docs/performance.md. Each first installs the Debian packages that are missing.
 
 # The program's build, for make run and make install; the tests' build, with its own options, so
-# that neither undoes the other; the package's, as Debian builds its own.
+# that neither undoes the other; the package's, where dpkg-buildpackage builds it from a copy of
+# the sources.
 BUILD ?= build
 TEST_BUILD ?= build-tests
 PACKAGE_BUILD ?= build-package
@@ -13,15 +14,15 @@ PREFIX ?= /usr/local
 # What building and running the program need; Qt's SVG support draws the window's icon.
 RUN_PACKAGES := cmake ninja-build g++ qt6-base-dev fonts-liberation2 qt6-translations-l10n \
 	libqt6svg6
-# What the Debian package and the pictures need.
-PACKAGE_PACKAGES := dpkg-dev file
+# What building the Debian package needs besides its Build-Depends, which debian/control lists.
+PACKAGE_PACKAGES := dpkg-dev debhelper git
 SCREENSHOT_PACKAGES := xvfb xauth
-# What only the tests need; they also make the package, check it with lintian, launch the
-# installed entry through GLib, run the program under Xvfb and read the C library's French
-# messages.
-TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev xdotool libxcb1-dev pkgconf \
+# What only the tests need; they also make the package, check it with lintian, build it again a
+# day later by the clock, launch the installed entry through GLib, run the program under Xvfb and
+# read the C library's French messages.
+TEST_PACKAGES := libgtest-dev libbenchmark-dev xdotool libxcb1-dev pkgconf \
 	libxcb-xtest0-dev desktop-file-utils appstream man-db lintian x11-utils libglib2.0-bin \
-	python3-pyatspi at-spi2-core dbus libc-l10n $(PACKAGE_PACKAGES) $(SCREENSHOT_PACKAGES)
+	python3-pyatspi at-spi2-core dbus faketime libc-l10n $(PACKAGE_PACKAGES) $(SCREENSHOT_PACKAGES)
 
 # make test also runs the whole suite built with ASan and UBSan, then each fuzz target for a short
 # while; make fuzz runs the fuzz targets for FUZZ_SECONDS each, on FUZZ_JOBS cores. Both are
@@ -38,8 +39,9 @@ SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp
 
-.PHONY: run test build build-tests bench install package screenshot packages run-packages \
-	test-packages install-missing clean sanitized-test fuzz-targets short-fuzz fuzz
+.PHONY: run test build build-tests bench install uninstall package build-depends screenshot \
+	packages run-packages test-packages install-missing clean sanitized-test fuzz-targets \
+	short-fuzz fuzz
 
 # BUILD may be relative to this folder or absolute.
 run: build
@@ -70,17 +72,53 @@ bench: packages
 install: build
 	cmake --install "$(BUILD)" --strip
 
-# A Release build for /usr with Debian's hardening flags, as dpkg-buildflags gives them to every
-# package Debian builds (CMake reads no CPPFLAGS: they go with the compiler's flags).
-DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
-package: run-packages
+# Removes the files that the install from BUILD put, as CMake's manifest of it lists them, and the
+# program's own folders (share/maladies, share/doc/maladies) once they are empty; every other
+# folder stays, empty or not. PREFIX must be the one of the install. CMake ends the manifest's last
+# line with no line end.
+uninstall:
+	@manifest="$(BUILD)/install_manifest.txt"; \
+	[ -f "$$manifest" ] || { echo "Nothing to uninstall: $(BUILD) holds no install_manifest.txt" >&2; \
+		exit 1; }; \
+	prefix=$$(sed -n 's/^CMAKE_INSTALL_PREFIX:[A-Z]*=//p' "$(BUILD)/CMakeCache.txt"); \
+	[ "$$prefix" = "$(PREFIX)" ] || { echo "$(BUILD) was installed into $$prefix, not $(PREFIX):" \
+		"make uninstall PREFIX=$$prefix" >&2; exit 1; }; \
+	while IFS= read -r file || [ -n "$$file" ]; do \
+		rm -f -- "$$file" || exit 1; \
+		folder=$${file%/*}; \
+		[ "$${folder##*/}" != maladies ] || rmdir -- "$$folder" 2>/dev/null || true; \
+	done <"$$manifest"; \
+	rm -f -- "$$manifest"
+
+# The Debian package, as Debian builds it: dpkg-buildpackage on a copy of the files that git
+# tracks, as they stand in the work tree, so that no build folder or stray file gets in. The
+# source package (.dsc, .tar.xz) and the binary ones (.deb, .changes, .buildinfo) land in
+# PACKAGE_BUILD. The package's tests run in its build unless DEB_BUILD_OPTIONS holds nocheck, which
+# also leaves out their Build-Depends.
+VERSION = $(shell head -n 1 debian/changelog | cut -d ' ' -f 2 | tr -d '()')
+NOCHECK = $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),-Pnocheck)
+package:
 	@$(MAKE) --no-print-directory install-missing LIST="$(PACKAGE_PACKAGES)"
-	cmake -S . -B "$(PACKAGE_BUILD)" -G Ninja -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_INSTALL_PREFIX=/usr \
-		"-DCMAKE_CXX_FLAGS=$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
-		"-DCMAKE_EXE_LINKER_FLAGS=$$($(DEB_FLAGS) LDFLAGS)"
-	cmake --build "$(PACKAGE_BUILD)"
-	cd "$(PACKAGE_BUILD)" && cpack -G DEB
+	@$(MAKE) --no-print-directory build-depends
+	rm -rf "$(PACKAGE_BUILD)/maladies-$(VERSION)" "$(PACKAGE_BUILD)"/maladies_$(VERSION)* \
+		"$(PACKAGE_BUILD)"/maladies-dbgsym_$(VERSION)*
+	git rev-parse --is-inside-work-tree >/dev/null
+	mkdir -p "$(PACKAGE_BUILD)/maladies-$(VERSION)"
+	git ls-files -z | tar --null -T - -cf - | tar -xmf - -C "$(PACKAGE_BUILD)/maladies-$(VERSION)"
+	cd "$(PACKAGE_BUILD)" && dpkg-source -b "maladies-$(VERSION)"
+	cd "$(PACKAGE_BUILD)/maladies-$(VERSION)" && dpkg-buildpackage -us -uc -b $(NOCHECK) -J$$(nproc)
+
+# The Build-Depends of debian/control, without those of the tests under nocheck.
+build-depends:
+	@if ! dpkg-checkbuilddeps $(NOCHECK) >/dev/null 2>&1; then \
+		if [ "$$(id -u)" -eq 0 ]; then \
+			apt-get update && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y $(NOCHECK) ./; \
+		else \
+			echo "Missing Build-Depends; install them with:"; \
+			echo "  sudo apt-get build-dep $(NOCHECK) ./"; \
+			exit 1; \
+		fi; \
+	fi
 
 screenshot: build
 	@$(MAKE) --no-print-directory install-missing LIST="$(SCREENSHOT_PACKAGES)"

@@ -221,6 +221,8 @@ full_disk)
   # recovery.
   mkdir small
   mount -t tmpfs -o size=64k tmpfs small 2>/dev/null || { echo "no tmpfs can be mounted here"; exit 77; }
+  # Space comes back by growing the file system, which some namespaces refuse (a build chroot's).
+  mount -o remount,size=64k small 2>/dev/null || { echo "no tmpfs can be resized here"; exit 77; }
   head -c 40960 /dev/zero >small/filler
   expected
   "$maladies" >small/console 2>stderr &

@@ -1,6 +1,9 @@
 #!/bin/sh
-# Checks one side of what make install put under a prefix outside the PATH:
-#   install_test.sh PREFIX files|desktop-entry|launch|metainfo
+# Makes a prefix outside the PATH for make install, then checks one side of what make install put
+# there, or what make uninstall left:
+#   install_test.sh PREFIX prepare|files|desktop-entry|launch|metainfo|uninstalled
+# prepare: the prefix made anew, holding a few files of other programs, some in the folders that
+# the install uses; uninstalled: only those files are left, and the program's own folders are gone.
 set -eu
 prefix=$1
 check=$2
@@ -10,10 +13,24 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 launcher=$prefix/share/applications/fr.ateliermaladies.maladies.desktop
 fail() { echo "FAIL: $*"; exit 1; }
+others() {
+  LC_ALL=C sort <<'FILES'
+bin/other-program
+share/applications/other-program.desktop
+share/doc/other-program/README
+FILES
+}
 
 case $check in
+prepare)
+  rm -rf "$prefix"
+  others | while IFS= read -r file; do
+    mkdir -p "$prefix/${file%/*}"
+    echo "$file" >"$prefix/$file"
+  done
+  ;;
 files)
-  installed_files >"$work/expected"
+  { installed_files && others; } | LC_ALL=C sort >"$work/expected"
   files_under "$prefix" >"$work/seen"
   diff -u "$work/expected" "$work/seen"
   cmp "$prefix/share/maladies/enr_mal_0.txt" "$(dirname "$0")/../../data/enr_mal_0.txt"
@@ -22,7 +39,7 @@ files)
     "$prefix/share/metainfo/fr.ateliermaladies.maladies.metainfo.xml")" ] ||
     fail "--version says $version"
   # Installed stripped, without the compiler's notes.
-  for program in "$prefix"/bin/*; do
+  for program in "$prefix/bin/maladies" "$prefix/bin/maladies-check"; do
     sections=$(readelf --sections --wide "$program")
     for section in .symtab .debug_info .comment; do
       ! echo "$sections" | grep -qF " $section " || fail "$program keeps its $section section"
@@ -71,6 +88,17 @@ metainfo)
   report=$(appstreamcli validate --no-net --pedantic \
     "$prefix/share/metainfo/fr.ateliermaladies.maladies.metainfo.xml" 2>&1) || fail "$report"
   if echo "$report" | grep -q '^[EWIP]:'; then fail "$report"; fi
+  ;;
+uninstalled)
+  others >"$work/expected"
+  files_under "$prefix" >"$work/seen"
+  diff -u "$work/expected" "$work/seen"
+  others | while IFS= read -r file; do
+    [ "$(cat "$prefix/$file")" = "$file" ] || fail "$file was changed"
+  done
+  for folder in share/maladies share/doc/maladies; do
+    [ ! -e "$prefix/$folder" ] || fail "$folder is still there"
+  done
   ;;
 *)
   echo "unknown check: $check" >&2
