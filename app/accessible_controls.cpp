@@ -1,0 +1,219 @@
+#include "app/accessible_controls.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <algorithm>  // std::clamp
+
+namespace maladies {
+
+GroupPanel::GroupPanel(QWidget* parent) : QFrame(parent) {}
+
+ChoiceList::ChoiceList(QWidget* parent) : QPlainTextEdit(parent) {
+  setReadOnly(true);
+  // Read-only, Qt moves no caret: the arrows would scroll and a screen reader would hear the
+  // line at the end only. Selectable by keyboard, the caret moves and nothing is editable.
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  setCursorWidth(0);
+  setTabChangesFocus(true);
+}
+
+void ChoiceList::showLines(const QStringList& lines) {
+  clear();
+  for (const QString& line : lines) appendPlainText(line);
+  moveCursor(QTextCursor::Start);
+}
+
+namespace {
+
+class PanelInterface final : public QAccessibleWidget {
+ public:
+  explicit PanelInterface(GroupPanel* panel) : QAccessibleWidget(panel, QAccessible::Grouping) {}
+};
+
+// The list as Qt reads a read-only text, with its lines as the user sees them, wrapped to the
+// width of the list. Its editing calls do nothing: the list shows what the program put there.
+class ChoiceListInterface final : public QAccessibleWidget,
+                                  public QAccessibleTextInterface,
+                                  public QAccessibleEditableTextInterface {
+ public:
+  explicit ChoiceListInterface(ChoiceList* list)
+      : QAccessibleWidget(list, QAccessible::EditableText) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = true;
+    state.multiLine = true;
+    return state;
+  }
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return list()->toPlainText();
+    return QAccessibleWidget::text(kind);
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface) {
+      return static_cast<QAccessibleEditableTextInterface*>(this);
+    }
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  // Reading: the caret and the selection are the user's, and a screen reader may move them.
+  void selection(int index, int* start, int* end) const override {
+    const QTextCursor cursor = list()->textCursor();
+    if (index != 0 || !cursor.hasSelection()) {
+      *start = *end = 0;
+      return;
+    }
+    *start = cursor.selectionStart();
+    *end = cursor.selectionEnd();
+  }
+  int selectionCount() const override { return list()->textCursor().hasSelection() ? 1 : 0; }
+  void addSelection(int start, int end) override { select(start, end); }
+  void removeSelection(int index) override {
+    if (index == 0) select(cursorPosition(), cursorPosition());
+  }
+  void setSelection(int index, int start, int end) override {
+    if (index == 0) select(start, end);
+  }
+  int cursorPosition() const override { return list()->textCursor().position(); }
+  void setCursorPosition(int position) override { select(position, position); }
+
+  QString text(int start, int end) const override {
+    return cursorOver(start, end)
+        .selectedText()
+        .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  }
+  int characterCount() const override { return endPosition(); }
+
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                       int* end) const override {
+    if (boundary != QAccessible::LineBoundary) {
+      return QAccessibleTextInterface::textAtOffset(offset, boundary, start, end);
+    }
+    return lineAt(offset, start, end);
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                           int* end) const override {
+    if (boundary != QAccessible::LineBoundary) {
+      return QAccessibleTextInterface::textBeforeOffset(offset, boundary, start, end);
+    }
+    lineAt(offset, start, end);
+    if (*start == 0) {
+      *start = *end = -1;
+      return {};
+    }
+    return lineAt(*start - 1, start, end);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                          int* end) const override {
+    if (boundary != QAccessible::LineBoundary) {
+      return QAccessibleTextInterface::textAfterOffset(offset, boundary, start, end);
+    }
+    lineAt(offset, start, end);
+    if (*end >= endPosition()) {
+      *start = *end = -1;
+      return {};
+    }
+    return lineAt(*end, start, end);
+  }
+
+  QRect characterRect(int offset) const override {
+    QTextCursor cursor(list()->document());
+    cursor.setPosition(std::clamp(offset, 0, endPosition()));
+    QRect bounds = list()->cursorRect(cursor);
+    const QString character = text(offset, offset + 1);
+    bounds.setWidth(QFontMetrics(list()->font()).horizontalAdvance(character));
+    return bounds.translated(list()->viewport()->mapToGlobal(QPoint(0, 0)));
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    const QPoint inside = list()->viewport()->mapFromGlobal(point);
+    if (!list()->viewport()->rect().contains(inside)) return -1;
+    return list()->cursorForPosition(inside).position();
+  }
+  void scrollToSubstring(int start, int) override {
+    const QTextCursor cursor = cursorOver(start, start);
+    if (!list()->viewport()->rect().contains(list()->cursorRect(cursor))) {
+      list()->verticalScrollBar()->setValue(cursor.block().blockNumber());
+    }
+  }
+  // One run without attributes over the whole text: a screen reader reads a line as far as the
+  // run that holds it goes, and an empty run at each offset would lose the line's last letter.
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = endPosition();
+    return {};
+  }
+
+  // Writing: refused.
+  void deleteText(int, int) override {}
+  void insertText(int, const QString&) override {}
+  void replaceText(int, int, const QString&) override {}
+
+ private:
+  ChoiceList* list() const { return static_cast<ChoiceList*>(widget()); }
+
+  int endPosition() const {
+    QTextCursor cursor(list()->document());
+    cursor.movePosition(QTextCursor::End);
+    return cursor.position();
+  }
+
+  QTextCursor cursorOver(int start, int end) const {
+    QTextCursor cursor(list()->document());
+    cursor.setPosition(std::clamp(start, 0, endPosition()));
+    cursor.setPosition(std::clamp(end, 0, endPosition()), QTextCursor::KeepAnchor);
+    return cursor;
+  }
+
+  // The line on the screen that holds offset, and the line end that follows it, if any.
+  QString lineAt(int offset, int* start, int* end) const {
+    const int at = std::clamp(offset, 0, endPosition());
+    const QTextBlock block = list()->document()->findBlock(at);
+    const QTextLayout* layout = block.layout();
+    const int inBlock = at - block.position();
+    const QTextLine line = layout ? layout->lineForTextPosition(inBlock) : QTextLine();
+    if (!line.isValid()) {
+      *start = block.position();
+      *end = block.position() + block.length() - (block.next().isValid() ? 0 : 1);
+    } else {
+      *start = block.position() + line.textStart();
+      const bool lastLine = line.lineNumber() == layout->lineCount() - 1;
+      *end = *start + line.textLength() + (lastLine && block.next().isValid() ? 1 : 0);
+    }
+    return text(*start, *end);
+  }
+
+  void select(int start, int end) {
+    QTextCursor cursor = cursorOver(start, end);
+    list()->setTextCursor(cursor);
+  }
+};
+
+QAccessibleInterface* ControlOf(const QString& className, QObject* object) {
+  if (className == QLatin1String("QFrame")) {
+    if (auto* panel = dynamic_cast<GroupPanel*>(object)) return new PanelInterface(panel);
+  } else if (className == QLatin1String("QPlainTextEdit")) {
+    if (auto* list = dynamic_cast<ChoiceList*>(object)) return new ChoiceListInterface(list);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void DescribeControls() {
+  static const bool installed = [] {
+    QAccessible::installFactory(ControlOf);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace maladies

@@ -1,0 +1,33 @@
+// The two kinds of control that a screen reader reads from our own accessible interface rather
+// than Qt's: on the accessibility bus, Qt gives a bare frame a window's role, where a screen
+// reader stops looking for the controls inside, and lets a read-only text be written into.
+#pragma once
+
+#include <QFrame>
+#include <QPlainTextEdit>
+
+namespace maladies {
+
+// A raised panel that holds controls, read as a grouping: the screen reader goes through it to
+// the control that has the focus, and says nothing of the panel itself, which has no name.
+class GroupPanel final : public QFrame {
+ public:
+  explicit GroupPanel(QWidget* parent);
+};
+
+// Lines the program shows and the user reads, one at a time: the caret moves with the keys of
+// reading (arrows, Home, End, Page Up and Down, with Ctrl and Shift), and is not drawn, so that
+// the list looks as it did; nothing can be typed, pasted, or written through the bus.
+class ChoiceList final : public QPlainTextEdit {
+ public:
+  explicit ChoiceList(QWidget* parent);
+
+  // In place of what it showed, one line each, read from the first: the caret stands at the
+  // start, where a screen reader begins.
+  void showLines(const QStringList& lines);
+};
+
+// From then on, a GroupPanel and a ChoiceList are read through their own interfaces.
+void DescribeControls();
+
+}  // namespace maladies
