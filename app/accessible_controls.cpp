@@ -1,7 +1,10 @@
 #include "app/accessible_controls.h"
 
+#include "app/form1_window.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -26,6 +29,12 @@ void ChoiceList::showLines(const QStringList& lines) {
   clear();
   for (const QString& line : lines) appendPlainText(line);
   moveCursor(QTextCursor::Start);
+}
+
+void AnnouncedMenu::showEvent(QShowEvent* event) {
+  QMenu::showEvent(event);
+  QAccessibleEvent focus(this, QAccessible::Focus);
+  QAccessible::updateAccessibility(&focus);
 }
 
 namespace {
@@ -197,8 +206,76 @@ class ChoiceListInterface final : public QAccessibleWidget,
   }
 };
 
+// A popup menu of the window, its items as its children and the window as its parent.
+class MenuInterface final : public QAccessibleWidget {
+ public:
+  explicit MenuInterface(AnnouncedMenu* menu) : QAccessibleWidget(menu, QAccessible::PopupMenu) {}
+
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(menu()->parentWidget());
+  }
+  int childCount() const override { return static_cast<int>(menu()->actions().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QAction*> items = menu()->actions();
+    if (index < 0 || index >= items.size()) return nullptr;
+    return QAccessible::queryAccessibleInterface(items[index]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (!child) return -1;
+    return static_cast<int>(menu()->actions().indexOf(child->object()));
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    QAction* item = menu()->actionAt(menu()->mapFromGlobal(QPoint(x, y)));
+    return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+  }
+  QAccessibleInterface* focusChild() const override {
+    QAction* item = menu()->activeAction();
+    return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+  }
+
+ private:
+  QMenu* menu() const { return static_cast<QMenu*>(widget()); }
+};
+
+// The window with its open popup menu as its last child. Qt leaves a popup out of the tree while
+// it is open (its parent, the window, does not count it among its children), and a screen
+// reader takes what has no place in the tree for a control already gone, and reads nothing.
+class WindowInterface final : public QAccessibleWidget {
+ public:
+  explicit WindowInterface(Form1Window* window) : QAccessibleWidget(window) {}
+
+  int childCount() const override {
+    return QAccessibleWidget::childCount() + static_cast<int>(openMenus().size());
+  }
+  QAccessibleInterface* child(int index) const override {
+    const int controls = QAccessibleWidget::childCount();
+    if (index < controls) return QAccessibleWidget::child(index);
+    const QList<QMenu*> menus = openMenus();
+    if (index - controls >= menus.size()) return nullptr;
+    return QAccessible::queryAccessibleInterface(menus[index - controls]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const qsizetype menu = child ? openMenus().indexOf(child->object()) : -1;
+    if (menu < 0) return QAccessibleWidget::indexOfChild(child);
+    return QAccessibleWidget::childCount() + static_cast<int>(menu);
+  }
+
+ private:
+  QList<QMenu*> openMenus() const {
+    QList<QMenu*> menus;
+    for (auto* menu : widget()->findChildren<AnnouncedMenu*>(Qt::FindDirectChildrenOnly)) {
+      if (menu->isVisible()) menus << menu;
+    }
+    return menus;
+  }
+};
+
 QAccessibleInterface* ControlOf(const QString& className, QObject* object) {
-  if (className == QLatin1String("QFrame")) {
+  if (className == QLatin1String("QWidget")) {
+    if (auto* window = dynamic_cast<Form1Window*>(object)) return new WindowInterface(window);
+  } else if (className == QLatin1String("QMenu")) {
+    if (auto* menu = dynamic_cast<AnnouncedMenu*>(object)) return new MenuInterface(menu);
+  } else if (className == QLatin1String("QFrame")) {
     if (auto* panel = dynamic_cast<GroupPanel*>(object)) return new PanelInterface(panel);
   } else if (className == QLatin1String("QPlainTextEdit")) {
     if (auto* list = dynamic_cast<ChoiceList*>(object)) return new ChoiceListInterface(list);

@@ -1,9 +1,11 @@
-// The two kinds of control that a screen reader reads from our own accessible interface rather
-// than Qt's: on the accessibility bus, Qt gives a bare frame a window's role, where a screen
-// reader stops looking for the controls inside, and lets a read-only text be written into.
+// The controls that a screen reader reads from our own accessible interface rather than Qt's: on
+// the accessibility bus, Qt gives a bare frame a window's role, where a screen reader stops
+// looking for the controls inside, lets a read-only text be written into, and keeps an open
+// popup menu out of the window's tree, where a screen reader takes it for a control gone.
 #pragma once
 
 #include <QFrame>
+#include <QMenu>
 #include <QPlainTextEdit>
 
 namespace maladies {
@@ -27,7 +29,18 @@ class ChoiceList final : public QPlainTextEdit {
   void showLines(const QStringList& lines);
 };
 
-// From then on, a GroupPanel and a ChoiceList are read through their own interfaces.
+// A popup menu of the window, named as it opens: it opens with no item selected, and Qt tells a
+// screen reader nothing of it until one is. It stands in the window's tree while it is open.
+class AnnouncedMenu final : public QMenu {
+ public:
+  using QMenu::QMenu;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+};
+
+// From then on, these controls, and the window that holds them, are read through their own
+// interfaces.
 void DescribeControls();
 
 }  // namespace maladies

@@ -148,7 +148,7 @@ QLineEdit* addEdit(QWidget* parent, const char* name, const QRect& bounds, const
 
 // A popup menu has no title to show; it is named after the button that opens it.
 QMenu* addMenu(QWidget* form, const char* name, const char* openedBy) {
-  auto* menu = new QMenu(form);
+  auto* menu = new AnnouncedMenu(form);
   menu->setObjectName(name);
   menu->setAccessibleName(openedBy);
   return menu;
