@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -29,6 +30,12 @@ void ChoiceList::showLines(const QStringList& lines) {
   clear();
   for (const QString& line : lines) appendPlainText(line);
   moveCursor(QTextCursor::Start);
+}
+
+void ValueField::keyPressEvent(QKeyEvent* event) {
+  const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (isReturn && event->isAutoRepeat()) return;
+  QLineEdit::keyPressEvent(event);
 }
 
 void AnnouncedMenu::showEvent(QShowEvent* event) {
@@ -206,6 +213,101 @@ class ChoiceListInterface final : public QAccessibleWidget,
   }
 };
 
+// The field as Qt reads a line edit, with one run of text attributes over the whole text. A
+// screen reader may edit it as the user does, through the field's validator.
+class FieldInterface final : public QAccessibleWidget,
+                             public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface {
+ public:
+  explicit FieldInterface(ValueField* field)
+      : QAccessibleWidget(field, QAccessible::EditableText) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.editable = true;
+    return state;
+  }
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return field()->text();
+    return QAccessibleWidget::text(kind);
+  }
+  void setText(QAccessible::Text kind, const QString& text) override {
+    if (kind == QAccessible::Value) field()->setText(text);
+  }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface) {
+      return static_cast<QAccessibleEditableTextInterface*>(this);
+    }
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    if (index != 0 || !field()->hasSelectedText()) {
+      *start = *end = 0;
+      return;
+    }
+    *start = static_cast<int>(field()->selectionStart());
+    *end = *start + static_cast<int>(field()->selectionLength());
+  }
+  int selectionCount() const override { return field()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int index) override {
+    if (index == 0) field()->deselect();
+  }
+  void setSelection(int index, int start, int end) override {
+    if (index == 0) field()->setSelection(start, end - start);
+  }
+  int cursorPosition() const override { return field()->cursorPosition(); }
+  void setCursorPosition(int position) override { field()->setCursorPosition(position); }
+
+  QString text(int start, int end) const override {
+    return field()->text().mid(start, end - start);
+  }
+  int characterCount() const override { return static_cast<int>(field()->text().size()); }
+
+  // Where the letter is drawn, within a pixel or two: Qt keeps the field's text margins and its
+  // scrolling to itself.
+  QRect characterRect(int offset) const override {
+    const QString shown = field()->text();
+    const QFontMetrics metrics(field()->font());
+    const QRect inside = field()->contentsRect();
+    const QRect bounds(inside.left() + metrics.horizontalAdvance(shown.left(offset)),
+                       inside.top() + (inside.height() - metrics.height()) / 2,
+                       metrics.horizontalAdvance(shown.mid(offset, 1)), metrics.height());
+    return bounds.translated(field()->mapToGlobal(QPoint(0, 0)));
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    const QPoint inside = field()->mapFromGlobal(point);
+    if (!field()->rect().contains(inside)) return -1;
+    return field()->cursorPositionAt(inside);
+  }
+  void scrollToSubstring(int start, int) override { field()->setCursorPosition(start); }
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+  void deleteText(int start, int end) override {
+    field()->setSelection(start, end - start);
+    field()->del();
+  }
+  void insertText(int offset, const QString& text) override {
+    field()->setCursorPosition(offset);
+    field()->insert(text);
+  }
+  void replaceText(int start, int end, const QString& text) override {
+    field()->setSelection(start, end - start);
+    field()->insert(text);
+  }
+
+ private:
+  ValueField* field() const { return static_cast<ValueField*>(widget()); }
+};
+
 // A popup menu of the window, its items as its children and the window as its parent.
 class MenuInterface final : public QAccessibleWidget {
  public:
@@ -273,6 +375,8 @@ class WindowInterface final : public QAccessibleWidget {
 QAccessibleInterface* ControlOf(const QString& className, QObject* object) {
   if (className == QLatin1String("QWidget")) {
     if (auto* window = dynamic_cast<Form1Window*>(object)) return new WindowInterface(window);
+  } else if (className == QLatin1String("QLineEdit")) {
+    if (auto* field = dynamic_cast<ValueField*>(object)) return new FieldInterface(field);
   } else if (className == QLatin1String("QMenu")) {
     if (auto* menu = dynamic_cast<AnnouncedMenu*>(object)) return new MenuInterface(menu);
   } else if (className == QLatin1String("QFrame")) {

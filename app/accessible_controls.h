@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 
@@ -27,6 +28,18 @@ class ChoiceList final : public QPlainTextEdit {
   // In place of what it showed, one line each, read from the first: the caret stands at the
   // start, where a screen reader begins.
   void showLines(const QStringList& lines);
+};
+
+// A one-line field, read whole: Qt's own field gives a screen reader no run of text attributes,
+// and Orca then reads its text short of the last letter (« Donne » for « Donnee »). Return in it
+// says the value is typed (the window makes it apply the value); a held Return repeats its
+// press, and the value is applied once, as a held Return on a button.
+class ValueField final : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A popup menu of the window, named as it opens: it opens with no item selected, and Qt tells a

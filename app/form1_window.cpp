@@ -57,10 +57,6 @@ QFont formFont() {
   return font;
 }
 
-bool isReturn(const QKeyEvent& event) {
-  return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-}
-
 // Return on a focused button clicks it, as Space does: a keyboard user presses Return on the
 // control the screen reader has just named, and this window is no dialog, with no default
 // button that Return would click instead.
@@ -70,24 +66,12 @@ class CommandButton final : public QPushButton {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if (isReturn(*event) && !event->isAutoRepeat()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat()) {
       click();
       return;
     }
     QPushButton::keyPressEvent(event);
-  }
-};
-
-// Return in the field says the value is typed (the window makes it apply the value); a held
-// Return repeats its press, and the value is applied once, as a held Return on a button.
-class ValueField final : public QLineEdit {
- public:
-  using QLineEdit::QLineEdit;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (isReturn(*event) && event->isAutoRepeat()) return;
-    QLineEdit::keyPressEvent(event);
   }
 };
 
@@ -137,8 +121,8 @@ ChoiceList* addMemo(QWidget* parent, const char* name, const QRect& bounds, cons
 
 // The field's first text is its name without the accent; a screen reader says the name as a
 // word, with its accent.
-QLineEdit* addEdit(QWidget* parent, const char* name, const QRect& bounds, const char* text,
-                   const char* accessibleName, const char* description) {
+ValueField* addEdit(QWidget* parent, const char* name, const QRect& bounds, const char* text,
+                    const char* accessibleName, const char* description) {
   auto* edit = place(new ValueField(text, parent), name, bounds);
   edit->setValidator(new OneLineValidator(edit));
   edit->setAccessibleName(accessibleName);

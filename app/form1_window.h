@@ -9,14 +9,15 @@
 
 class QAction;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 
 namespace maladies {
 
+class AnnouncedMenu;
 class ChoiceList;
 class GroupPanel;
+class ValueField;
 
 class Form1Window : public QWidget {
  public:
@@ -38,7 +39,7 @@ class Form1Window : public QWidget {
   QPushButton* Button9;
   GroupPanel* Panel3;
   ChoiceList* Memo1;
-  QLineEdit* Donnee;
+  ValueField* Donnee;
   QPushButton* Button5;
   QPushButton* suivante;
 
