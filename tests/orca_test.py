@@ -18,6 +18,8 @@ import tempfile
 import threading
 import time
 
+import window_manager
+
 PATIENCE = 30
 # Orca's own launcher, less its refusal to start beside another Orca of the same user: on a
 # shared machine, that may be someone else's test, and each Orca here has buses of its own.
@@ -172,23 +174,6 @@ class Console:
             return console.read()
 
 
-def start(command, log, **options):
-    return subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, **options)
-
-
-def wait_for_window_manager(folder):
-    """Until the window manager has taken the screen: it names itself on the root window."""
-    deadline = time.monotonic() + PATIENCE
-    while True:
-        found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                               capture_output=True, text=True)
-        if "window id" in found.stdout:
-            return
-        if time.monotonic() > deadline:
-            raise Failure(f"the window manager did not start: {log_of(folder, 'wm')}")
-        time.sleep(0.05)
-
-
 def log_of(folder, name):
     with open(os.path.join(folder, name), errors="replace") as log:
         return log.read()
@@ -243,9 +228,11 @@ def main(maladies, base):
     environment.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
     processes = []
     try:
-        with open(os.path.join(work, "wm"), "w") as log:
-            processes.append(start(["openbox", "--sm-disable"], log, env=environment))
-        wait_for_window_manager(work)
+        try:
+            processes.append(window_manager.start(os.path.join(work, "wm"), PATIENCE,
+                                                  environment))
+        except RuntimeError as error:
+            raise Failure(str(error)) from None
         orca = subprocess.Popen(["/usr/bin/python3", "-c", ORCA, prefs], env=environment,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                                 errors="replace")
