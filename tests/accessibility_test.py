@@ -171,7 +171,7 @@ class Program:
         self.process.wait()
 
     def console(self):
-        with open(self.stdout, encoding="cp1252") as stdout:
+        with open(self.stdout, encoding="cp1252", errors="replace") as stdout:
             return stdout.read()
 
     def errors(self):
@@ -262,6 +262,12 @@ def check_menus(program, rows, window_controls):
             press(opener)
             menu = wait_for(f"« {menu_name} » opened no popup menu",
                             lambda: next((m for m in program.shown if m.name == menu_name), None))
+            # Named as it opens, from its place in the window.
+            wait_for(f"« {menu_name} » did not take the focus as it opened (it went last to "
+                     f"{program.focused})", lambda: program.focused == ("popup menu", menu_name))
+            if menu.getIndexInParent() < 0:
+                raise Failure(f"the open menu « {menu_name} » has no place among the children "
+                              f"of its parent {heard(menu.parent)}")
             items = children(menu)
             for item in items:
                 if not item.description:

@@ -48,6 +48,8 @@ READY = "ORCA: Starting registry"
 AUTHOR = "Auteur : l'équipe maladies, Atelier logiciel des maladies, 2026, Lyon"
 ROAD = [
     # The window opens with the focus on « Auteur »; its box, read as it opens.
+    (None, ["Expert.", "SYSTEME D'ANALYSE DES MALADIES label", "Auteur push button.",
+            "Montre l'auteur du programme."]),
     ("space", ["alert  ", AUTHOR + ".", "OK push button."]),
     ("Return", ["Auteur push button.", "Montre l'auteur du programme."]),
     ("Tab", ["Reference push button.", "Montre les références médicales de la base."]),
@@ -170,7 +172,7 @@ class Console:
         self.path = path
 
     def text(self):
-        with open(self.path, encoding="cp1252") as console:
+        with open(self.path, encoding="cp1252", errors="replace") as console:
             return console.read()
 
 
@@ -179,20 +181,23 @@ def log_of(folder, name):
         return log.read()
 
 
-def walk(road, heard, console, folder, base):
+def walk(road, heard, console, folder, base, opened_at):
+    """Each key of road, then its words, in order; a step with no key is the window opening,
+    heard from opened_at on."""
     for key, expected in road:
-        start_at = len(heard.lines)
+        start_at = len(heard.lines) if key is not None else opened_at
         console_at = len(console.text())
         if key == "base":
             shutil.copy(base, os.path.join(folder, "enr_mal_0.txt"))
             continue
-        subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True)
+        if key is not None:
+            subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True)
         for said in expected:
             if said.startswith("console: "):
                 line = said[len("console: "):]
                 wait_console(console, console_at, line, key)
                 continue
-            what = f"after {key}, Orca did not say {said!r}"
+            what = f"after {key or 'the start'}, Orca did not say {said!r}"
 
             def found():
                 nonlocal start_at
@@ -241,13 +246,12 @@ def main(maladies, base):
         heard.wait("Orca did not start", lambda: heard.ready)
         # As a user starts it: Orca has told the desktop that a screen reader runs, and the
         # program turns its accessibility on from that alone.
+        opened_at = len(heard.lines)
         console = os.path.join(work, "console")
         with open(console, "w") as output, open(os.path.join(work, "stderr"), "w") as errors:
             processes.append(subprocess.Popen([maladies], cwd=folder, env=environment,
                                               stdout=output, stderr=errors))
-        heard.wait("Orca did not read the window as it opened",
-                   lambda: "Auteur push button." in heard.lines)
-        walk(ROAD, heard, Console(console), folder, base)
+        walk(ROAD, heard, Console(console), folder, base, opened_at)
     except Failure as failure:
         print(f"FAIL: {failure}\n--- the program's standard error:\n{log_of(work, 'stderr')}")
         return 1
@@ -256,7 +260,7 @@ def main(maladies, base):
             process.kill()
             process.wait()
         shutil.rmtree(work, ignore_errors=True)
-    print(f"orca test passed: {len(ROAD)} keys, each heard")
+    print(f"orca test passed: {len(ROAD) - 1} keys, each heard")
     return 0
 
 
