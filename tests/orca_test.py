@@ -190,26 +190,46 @@ def walk(road, heard, console, folder, base, opened_at):
         if key == "base":
             shutil.copy(base, os.path.join(folder, "enr_mal_0.txt"))
             continue
-        if key is not None:
-            subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True)
-        for said in expected:
-            if said.startswith("console: "):
-                line = said[len("console: "):]
-                wait_console(console, console_at, line, key)
-                continue
-            what = f"after {key or 'the start'}, Orca did not say {said!r}"
+        # The modifiers are held until Orca has spoken, as a hand holds them a while: Orca tells
+        # Ctrl+Home (the first line) from Home (the first letter) by the keys down when the
+        # caret moves, which a loaded machine may tell it after the keys are all up.
+        modifiers, _, name = (key or "").rpartition("+")
+        if modifiers:
+            xdotool("keydown", modifiers)
+        try:
+            if key is not None:
+                xdotool("key", name)
+            hear(expected, heard, start_at, console, console_at, key)
+        finally:
+            if modifiers:
+                xdotool("keyup", modifiers)
 
-            def found():
-                nonlocal start_at
-                if said in heard.lines[start_at:]:
-                    start_at += heard.lines[start_at:].index(said) + 1
-                    return True
-                return False
 
-            try:
-                heard.wait(what, found)
-            except Failure as failure:
-                raise Failure(f"{failure}; it said: {heard.lines[start_at:]!r}") from None
+def xdotool(*arguments):
+    subprocess.run(["xdotool", *arguments], check=True, timeout=PATIENCE)
+
+
+def hear(expected, heard, start_at, console, console_at, key):
+    """Each of expected, in order, from start_at of what Orca said, or from console_at of the
+    console for those that start with "console: "."""
+    for said in expected:
+        if said.startswith("console: "):
+            line = said[len("console: "):]
+            wait_console(console, console_at, line, key)
+            continue
+        what = f"after {key or 'the start'}, Orca did not say {said!r}"
+
+        def found():
+            nonlocal start_at
+            if said in heard.lines[start_at:]:
+                start_at += heard.lines[start_at:].index(said) + 1
+                return True
+            return False
+
+        try:
+            heard.wait(what, found)
+        except Failure as failure:
+            raise Failure(f"{failure}; it said: {heard.lines[start_at:]!r}") from None
 
 
 def wait_console(console, since, line, key):
