@@ -265,7 +265,9 @@ def check_menus(program, rows, window_controls):
             # Named as it opens, from its place in the window.
             wait_for(f"« {menu_name} » did not take the focus as it opened (it went last to "
                      f"{program.focused})", lambda: program.focused == ("popup menu", menu_name))
-            if menu.getIndexInParent() < 0:
+            index_in_parent = menu.getIndexInParent()
+            if index_in_parent < 0 or index_in_parent >= menu.parent.childCount or heard(
+                    menu.parent.getChildAtIndex(index_in_parent)) != heard(menu):
                 raise Failure(f"the open menu « {menu_name} » has no place among the children "
                               f"of its parent {heard(menu.parent)}")
             items = children(menu)
