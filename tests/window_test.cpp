@@ -297,7 +297,7 @@ class WindowTest : public QObject {
   }
 
   void memo1IsReadWithTheCaretKeys() {
-    const QKeySequence keys(QString(QTest::currentDataTag()));
+    const QKeySequence keys = QKeySequence::fromString(QTest::currentDataTag());
     QFETCH(int, block);
     QFETCH(int, column);
     Trigger("Partieducorps1");
