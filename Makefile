@@ -18,11 +18,12 @@ RUN_PACKAGES := cmake ninja-build g++ qt6-base-dev fonts-liberation2 qt6-transla
 PACKAGE_PACKAGES := dpkg-dev debhelper git
 SCREENSHOT_PACKAGES := xvfb xauth
 # What only the tests need; they also make the package, check it with lintian, build it again a
-# day later by the clock, launch the installed entry through GLib, run the program under Xvfb and
-# read the C library's French messages.
+# day later by the clock, launch the installed entry through GLib, run the program under Xvfb,
+# read by Orca under a window manager, and read the C library's French messages.
 TEST_PACKAGES := libgtest-dev libbenchmark-dev xdotool libxcb1-dev pkgconf \
 	libxcb-xtest0-dev desktop-file-utils appstream man-db lintian x11-utils libglib2.0-bin \
-	python3-pyatspi at-spi2-core dbus faketime libc-l10n $(PACKAGE_PACKAGES) $(SCREENSHOT_PACKAGES)
+	python3-pyatspi at-spi2-core dbus orca openbox faketime libc-l10n $(PACKAGE_PACKAGES) \
+	$(SCREENSHOT_PACKAGES)
 
 # make test also runs the whole suite built with ASan and UBSan, then each fuzz target for a short
 # while; make fuzz runs the fuzz targets for FUZZ_SECONDS each, on FUZZ_JOBS cores. Both are

@@ -64,11 +64,13 @@ class DescribedMenuItem final : public QAccessibleInterface, public QAccessibleA
   QStringList actionNames() const override { return {pressAction()}; }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
-  // As a click on the item does: the menu closes, then the item's command runs.
+  // As a click on the item does: the menu closes, then the item's command runs, once the bus
+  // has its answer: a command may open a box, which waits for the user, and the screen reader
+  // that pressed the item would wait with it, reading nothing of the box.
   void doAction(const QString& action) override {
     if (action != pressAction() || !item_->isEnabled()) return;
     menu_->hide();
-    item_->trigger();
+    QMetaObject::invokeMethod(item_, &QAction::trigger, Qt::QueuedConnection);
   }
 
  private:

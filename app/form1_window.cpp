@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRect>
 #include <QRegularExpression>
@@ -14,6 +13,7 @@
 #include <QWindow>
 #include <algorithm>  // std::max
 
+#include "app/accessible_controls.h"
 #include "app/described_menu_items.h"
 
 namespace maladies {
@@ -43,7 +43,7 @@ class OneLineValidator final : public QValidator {
   }
 };
 
-QFont FormFont() {
+QFont formFont() {
   // Where "MS Sans Serif" is missing, Liberation Sans is close to its widths; Debian's default
   // DejaVu Sans is too wide for the captions to fit their buttons.
   static const bool substituted = [] {
@@ -57,7 +57,9 @@ QFont FormFont() {
   return font;
 }
 
-// Return on a focused button clicks it, as Space does, as on the desktop this window comes from.
+// Return on a focused button clicks it, as Space does: a keyboard user presses Return on the
+// control the screen reader has just named, and this window is no dialog, with no default
+// button that Return would click instead.
 class CommandButton final : public QPushButton {
  public:
   using QPushButton::QPushButton;
@@ -90,8 +92,8 @@ QLabel* addCaptionPanel(QWidget* parent, const char* name, const QRect& bounds,
   return panel;
 }
 
-QFrame* addPanel(QWidget* parent, const char* name, const QRect& bounds) {
-  auto* panel = place(new QFrame(parent), name, bounds);
+GroupPanel* addPanel(QWidget* parent, const char* name, const QRect& bounds) {
+  auto* panel = place(new GroupPanel(parent), name, bounds);
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   return panel;
 }
@@ -108,13 +110,10 @@ QPushButton* addButton(QWidget* parent, const char* name, const QRect& bounds, c
 
 // The list shows its title as its first line only until it lists something: the title is its
 // name for good.
-QPlainTextEdit* addMemo(QWidget* parent, const char* name, const QRect& bounds, const char* title,
-                        const char* description) {
-  auto* memo = place(new QPlainTextEdit(parent), name, bounds);
-  // It lists choices and totals; typing there would do nothing.
-  memo->setReadOnly(true);
-  memo->setTabChangesFocus(true);
-  memo->appendPlainText(title);
+ChoiceList* addMemo(QWidget* parent, const char* name, const QRect& bounds, const char* title,
+                    const char* description) {
+  auto* memo = place(new ChoiceList(parent), name, bounds);
+  memo->showLines({title});
   memo->setAccessibleName(title);
   memo->setAccessibleDescription(description);
   return memo;
@@ -122,9 +121,9 @@ QPlainTextEdit* addMemo(QWidget* parent, const char* name, const QRect& bounds, 
 
 // The field's first text is its name without the accent; a screen reader says the name as a
 // word, with its accent.
-QLineEdit* addEdit(QWidget* parent, const char* name, const QRect& bounds, const char* text,
-                   const char* accessibleName, const char* description) {
-  auto* edit = place(new QLineEdit(text, parent), name, bounds);
+ValueField* addEdit(QWidget* parent, const char* name, const QRect& bounds, const char* text,
+                    const char* accessibleName, const char* description) {
+  auto* edit = place(new ValueField(text, parent), name, bounds);
   edit->setValidator(new OneLineValidator(edit));
   edit->setAccessibleName(accessibleName);
   edit->setAccessibleDescription(description);
@@ -133,7 +132,7 @@ QLineEdit* addEdit(QWidget* parent, const char* name, const QRect& bounds, const
 
 // A popup menu has no title to show; it is named after the button that opens it.
 QMenu* addMenu(QWidget* form, const char* name, const char* openedBy) {
-  auto* menu = new QMenu(form);
+  auto* menu = new AnnouncedMenu(form);
   menu->setObjectName(name);
   menu->setAccessibleName(openedBy);
   return menu;
@@ -152,9 +151,10 @@ QAction* addItem(QMenu* menu, const char* name, const char* caption, const char*
 
 Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
   DescribeMenuItems();
+  DescribeControls();
   setObjectName("Form1");
   setWindowTitle("Expert");
-  setFont(FormFont());
+  setFont(formFont());
   createControls();
   createMenus();
   fitOuterBounds();

@@ -8,14 +8,16 @@
 #include <QWidget>
 
 class QAction;
-class QFrame;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace maladies {
+
+class AnnouncedMenu;
+class ChoiceList;
+class GroupPanel;
+class ValueField;
 
 class Form1Window : public QWidget {
  public:
@@ -28,16 +30,16 @@ class Form1Window : public QWidget {
   QLabel* Panel1;
   QPushButton* Button7;
   QPushButton* Button6;
-  QFrame* Panel2;
+  GroupPanel* Panel2;
   QPushButton* Button1;
   QPushButton* Button2;
   QPushButton* Button3;
   QPushButton* Button4;
   QPushButton* Button8;
   QPushButton* Button9;
-  QFrame* Panel3;
-  QPlainTextEdit* Memo1;
-  QLineEdit* Donnee;
+  GroupPanel* Panel3;
+  ChoiceList* Memo1;
+  ValueField* Donnee;
   QPushButton* Button5;
   QPushButton* suivante;
 

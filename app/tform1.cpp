@@ -2,15 +2,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <exception>
 #include <optional>
 #include <utility>  // std::pair
 
+#include "app/accessible_controls.h"
 #include "app/program_state.h"
 #include "app/text.h"
 #include "base/windows1252.h"
@@ -59,6 +60,9 @@ void TForm1::connectCommands() {
       {Dfinitiondescaractres1, &TForm1::Dfinitiondescaractres1Click},
       {Recherche3, &TForm1::Recherche3Click}};
   for (const auto& [item, command] : items) connect(item, &QAction::triggered, this, command);
+  // Return in Donnee, once the value is typed, applies it as « Valeur choisie » does, with no
+  // Tab to the button first.
+  connect(Donnee, &QLineEdit::returnPressed, Button5, &QPushButton::click);
 }
 
 void TForm1::runCommand(const std::function<void()>& command,
@@ -74,12 +78,19 @@ void TForm1::runCommand(const std::function<void()>& command,
   if (!failure) return;
   QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                   FromWindows1252(WithFullStop(*failure)), QMessageBox::Ok, this);
+  // The eye sees the error in the icon; a screen reader hears it in the name of the box and of
+  // its icon, which Qt leaves unnamed. The title stays the program's name.
+  box.setAccessibleName(QStringLiteral("Erreur : ") + box.windowTitle());
+  if (auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))) {
+    icon->setAccessibleName(QStringLiteral("Erreur"));
+  }
   box.exec();
 }
 
 void TForm1::showLines(std::span<const std::string_view> lines) {
-  Memo1->clear();
-  for (const std::string_view line : lines) Memo1->appendPlainText(FromWindows1252(line));
+  QStringList shown;
+  for (const std::string_view line : lines) shown << FromWindows1252(line);
+  Memo1->showLines(shown);
 }
 
 // A count that failed before its first total leaves Memo1 as it was.

@@ -30,7 +30,9 @@ class TForm1 : public Form1Window {
  public:
   TForm1(ProgramState& state, Console& console, QWidget* parent = nullptr);
 
-  // The slots keep the names the handlers have always had; each comment gives the caption served.
+  // One slot a command, named after the control it serves with « Click » (rsys, the one short
+  // name, serves Button2), so that a handler is found from its control; each comment gives the
+  // caption served.
  private Q_SLOTS:
   void Button7Click();                 // « Auteur »
   void Button6Click();                 // « Reference »

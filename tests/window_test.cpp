@@ -46,6 +46,8 @@ namespace {
 struct BoxSeen {
   QString title;
   QString text;
+  QString accessibleName;  // what a screen reader names the box
+  QStringList imageNames;  // and its icon
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;
   QWidget* parent = nullptr;
@@ -65,6 +67,10 @@ std::shared_ptr<BoxSeen> CloseNextBox(QObject* scope,
     if (!box) return;
     seen->title = box->windowTitle();
     seen->text = box->text();
+    seen->accessibleName = box->accessibleName();
+    for (const QLabel* label : box->findChildren<QLabel*>()) {
+      if (!label->pixmap().isNull()) seen->imageNames << label->accessibleName();
+    }
     seen->icon = box->icon();
     seen->parent = box->parentWidget();
     if (console) seen->console = console->text();
@@ -267,6 +273,50 @@ class WindowTest : public QObject {
     QFETCH(QStringList, lines);
     Trigger(item);
     QCOMPARE(Memo()->toPlainText(), lines.join('\n'));
+    // A screen reader reads the list from its caret: at its first line.
+    QCOMPARE(Memo()->textCursor().position(), 0);
+    Flush();
+    QCOMPARE(console_->text(), std::string());
+  }
+
+  // The list is read line by line with the keys of reading, and nothing of it changes: not by
+  // typing, deleting, cutting or pasting.
+  // The keys, as a QKeySequence reads them, with where the caret is afterwards in the list of
+  // body parts: its line and its place in the line.
+  void memo1IsReadWithTheCaretKeys_data() {
+    QTest::addColumn<int>("block");
+    QTest::addColumn<int>("column");
+    QTest::newRow("Down") << 1 << 0;
+    QTest::newRow("Down, Down, End") << 2 << 8;
+    QTest::newRow("End, Home") << 0 << 0;
+    QTest::newRow("Ctrl+End") << 2 << 8;
+    QTest::newRow("Ctrl+End, Up, Home") << 1 << 0;
+    QTest::newRow("Ctrl+End, Ctrl+Home") << 0 << 0;
+    QTest::newRow("Right, Right") << 0 << 2;
+    QTest::newRow("PgDown") << 2 << 0;
+  }
+
+  void memo1IsReadWithTheCaretKeys() {
+    const QKeySequence keys = QKeySequence::fromString(QTest::currentDataTag());
+    QFETCH(int, block);
+    QFETCH(int, column);
+    Trigger("Partieducorps1");
+    const QString lines = Memo()->toPlainText();
+    Memo()->setFocus();
+    for (int i = 0; i < keys.count(); ++i) {
+      QTest::keyClick(Memo(), keys[i].key(), keys[i].keyboardModifiers());
+    }
+    QCOMPARE(Memo()->textCursor().blockNumber(), block);
+    QCOMPARE(Memo()->textCursor().positionInBlock(), column);
+    QApplication::clipboard()->setText("collé");
+    QTest::keyClicks(Memo(), "9x");
+    for (const auto key : {QKeySequence::Delete, QKeySequence::Cut, QKeySequence::Paste}) {
+      QTest::keySequence(Memo(), key);
+    }
+    QTest::keyClick(Memo(), Qt::Key_Backspace);
+    QTest::keyClick(Memo(), Qt::Key_Return);
+    QCOMPARE(Memo()->toPlainText(), lines);
+    QCOMPARE(QApplication::focusWidget(), Memo());
     Flush();
     QCOMPARE(console_->text(), std::string());
   }
@@ -342,6 +392,58 @@ class WindowTest : public QObject {
     QCOMPARE(console_->text(), std::string("Donnee\n"));
   }
 
+  // Return in Donnee applies the value as « Valeur choisie » does, with the same echo, and the
+  // focus stays in the field for the next value.
+  void returnInDonneeAppliesTheValue_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int{Qt::Key_Return};
+    QTest::newRow("Enter") << int{Qt::Key_Enter};
+  }
+
+  void returnInDonneeAppliesTheValue() {
+    QFETCH(int, key);
+    Write("1213GRIPPE;\r\n");
+    Click("Button1");
+    Trigger("Dfinitiondunom1");
+    auto* field = form_->findChild<QLineEdit*>("Donnee");
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "GRI");
+    Flush();
+    const std::size_t before = console_->text().size();
+    QTest::keyClick(field, static_cast<Qt::Key>(key));
+    Flush();
+    QCOMPARE(console_->text().substr(before), std::string("GRI\n"));
+    QCOMPARE(state_->criteria.nameText, std::string("GRI"));
+    QCOMPARE(QApplication::focusWidget(), field);
+    QCOMPARE(field->text(), QString("GRI"));
+    // The same as the click, byte for byte.
+    Click("Button5");
+    Flush();
+    QCOMPARE(console_->text().substr(before), std::string("GRI\nGRI\n"));
+  }
+
+  // Escape in the window is no command: menus and boxes close with it, the window does not, and
+  // a stray Escape changes nothing.
+  void escapeChangesNothingInTheWindow() {
+    const QString memo = Memo()->toPlainText();
+    const SearchState before = StateOf(*state_);
+    Button("Button7")->setFocus();
+    for (int i = 0; i < 12; ++i) {
+      QWidget* control = QApplication::focusWidget();
+      QTest::keyClick(control, Qt::Key_Escape);
+      QCOMPARE(QApplication::focusWidget(), control);
+      QTest::keyClick(control, Qt::Key_Tab);
+    }
+    QVERIFY(form_->isVisible());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(Memo()->toPlainText(), memo);
+    QCOMPARE(form_->findChild<QLineEdit*>("Donnee")->text(), QString("Donnee"));
+    QVERIFY(StateOf(*state_) == before);
+    Flush();
+    QCOMPARE(console_->text(), std::string());
+  }
+
   // A key held down repeats its press; the command runs once, as for a held Space.
   void aHeldReturnClicksOnce() {
     QPushButton* button = Button("Button5");
@@ -349,6 +451,24 @@ class WindowTest : public QObject {
     const auto send = [button](QEvent::Type type, bool repeated) {
       QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QString(), repeated);
       QApplication::sendEvent(button, &event);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < 3; ++i) {
+      send(QEvent::KeyRelease, true);
+      send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    Flush();
+    QCOMPARE(console_->text(), std::string("Donnee\n"));
+  }
+
+  // So in Donnee: a held Return applies the value once.
+  void aHeldReturnInDonneeAppliesOnce() {
+    auto* field = form_->findChild<QLineEdit*>("Donnee");
+    field->setFocus();
+    const auto send = [field](QEvent::Type type, bool repeated) {
+      QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QString(), repeated);
+      QApplication::sendEvent(field, &event);
     };
     send(QEvent::KeyPress, false);
     for (int i = 0; i < 3; ++i) {
@@ -463,6 +583,7 @@ class WindowTest : public QObject {
     QCOMPARE(seen->icon, QMessageBox::NoIcon);
     QCOMPARE(seen->buttons, QStringList{"OK"});
     QCOMPARE(seen->parent, nullptr);
+    QCOMPARE(seen->accessibleName, QString());
     QVERIFY(StateOf(*state_) == before);
     QCOMPARE(Memo()->toPlainText(), memo);
     QVERIFY(!text.contains('\n'));
@@ -478,6 +599,9 @@ class WindowTest : public QObject {
     QCOMPARE(seen->icon, QMessageBox::Critical);
     QCOMPARE(seen->buttons, QStringList{"OK"});
     QCOMPARE(seen->console, std::string("0\n0\n0\n\nLe programme est initialise\n"));
+    // A screen reader hears that it is an error, from the box and from its icon.
+    QCOMPARE(seen->accessibleName, QString("Erreur : maladies"));
+    QCOMPARE(seen->imageNames, QStringList{"Erreur"});
 
     // The program goes on: the next command works.
     Write("1213GRIPPE;\r\n");
@@ -523,6 +647,7 @@ class WindowTest : public QObject {
              QString::fromUtf8("4 ligne(s) d'actions des maladies sélectionnées"));
     Click("Button9");
     QCOMPARE(Memo()->toPlainText(), QString::fromUtf8("3 maladies sélectionnées"));
+    QCOMPARE(Memo()->textCursor().position(), 0);
   }
 
   void aCountThatFailsKeepsItsLastTotal() {
