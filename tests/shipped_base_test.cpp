@@ -477,7 +477,7 @@ const UserSearch kUserSearches[] = {
            {"DIABETE DE TYPE 2"}),
     ByName("MalDeDos", kCharacters, "MAL DE DOS",
            {"LOMBALGIE - LUMBAGO - MAL DE DOS", "DORSALGIE - MAL DE DOS"},
-           {"MAL DES TRANSPORTS - CINETOSE", "CERVICALGIE"}),
+           {"CINETOSE - MAL DES TRANSPORTS", "CERVICALGIE"}),
     ByName("Ist", kCharacters, "- IST",
            {"SYPHILIS - IST - MST", "INFECTION A CHLAMYDIA TRACHOMATIS - CHLAMYDIOSE - IST - MST",
             "INFECTION A GONOCOQUE - GONOCOCCIE - GONORRHEE - IST - MST",
@@ -753,6 +753,20 @@ INSTANTIATE_TEST_SUITE_P(UserSearches, ShippedBaseSearchTest, testing::ValuesIn(
                          [](const testing::TestParamInfo<UserSearch>& info) {
                            return std::string(info.param.label);
                          });
+
+// A row that names a disease the base does not hold checks nothing: a renamed disease takes its
+// new name in every row.
+TEST(ShippedBaseTest, EverySearchNamesDiseasesOfTheBase) {
+  const std::vector<std::string> names = DiseaseNames(ShippedLines());
+  const std::set<std::string_view> diseases(names.begin(), names.end());
+  for (const UserSearch& search : kUserSearches) {
+    for (const Names* listed : {&search.finds, &search.missed}) {
+      for (const std::string_view name : *listed) {
+        EXPECT_TRUE(diseases.contains(name)) << search.label << " names " << name;
+      }
+    }
+  }
+}
 
 // Every line is reached, with its name intact: nothing in the file ends the data early.
 TEST(ShippedBaseTest, AWholePassReportsEveryLineInTurn) {
