@@ -199,6 +199,12 @@ bool NamesItACancer(const std::string& name, const Codes&) {
   return name.find("CANCER") != std::string::npos;
 }
 
+// HEPATITE C carries - VHC: a GP writes the virus of its serology in the file.
+bool CarriesItsVirus(const std::string& name, const Codes&) {
+  const char letter = name[std::string_view("HEPATITE ").size()];
+  return name.find(std::string("- VH") + letter) != std::string::npos;
+}
+
 const char* const kTransmittedOrAutoimmune = R"(\b(IST|HPV|VIH|AUTO-IMMUNE|IMMUNOLOGIQUE)\b)";
 
 const NameRule kNameRules[] = {
@@ -244,6 +250,7 @@ const NameRule kNameRules[] = {
     {"TheThyroidIsAGlandOfTheNeck", R"(THYROID)", nullptr, HasLineOn<'1', '2'>},
     {"AHepatitisActsOnTheLiverNotOnTheBloodItCameBy", R"(^HEPATITE\b)", nullptr,
      OnTheLiverNotTheBlood},
+    {"AViralHepatitisCarriesItsVirus", R"(^HEPATITE [A-E]\b)", nullptr, CarriesItsVirus},
     {"ADiseaseOfTheNervesHasANerveLine",
      R"(\b(SCLEROSE EN PLAQUES|SCLEROSE LATERALE|TETANOS|POLIOMYELITE|MENINGITE|ENCEPHALITE)"
      R"(|EPILEPSIE|PARKINSON|ALZHEIMER|NEUROPATHIE|GUILLAIN-BARRE|SCIATIQUE|NEVRALGIE)"
@@ -326,6 +333,8 @@ const GroupWord kGroupWords[] = {
     {"AutoimmuneThyroid", R"(\b(BASEDOW|HASHIMOTO)\b)",
      R"(- MALADIE AUTO-IMMUNE DE LA THYROIDE\b)"},
     {"EatingDisorder", R"(^(ANOREXIE MENTALE|BOULIMIE)\b)", R"(- TCA\b)"},
+    // A virus's abbreviation names its hepatitis, not a cirrhosis or a cancer it may lead to.
+    {"HepatitisVirus", R"(^HEPATITE [A-E]\b)", R"(- VH[A-E]\b)"},
     // Inside the dementia's own name, never bare: the word alone would name every dementia.
     {"Dementia", R"(\b(ALZHEIMER|LEWY|NEUROCOGNITIF)\b)", R"(\bDEMENCE \w)"},
     // The everyday word for a sign stands on the disease it names, not on one that gives it.
@@ -434,7 +443,8 @@ constexpr auto kCharacters = Choice::NameCharacters;
 
 const UserSearch kUserSearches[] = {
     ByName("HepatitisByStartOfName", kStart, "HEPATITE",
-           {"HEPATITE A", "HEPATITE B - IST - MST", "HEPATITE C", "HEPATITE D", "HEPATITE E"}),
+           {"HEPATITE A - VHA", "HEPATITE B - VHB - IST - MST", "HEPATITE C - VHC",
+            "HEPATITE D - VHD", "HEPATITE E - VHE"}),
     ByName("Bpco", kCharacters, "BPCO", {"BRONCHOPNEUMOPATHIE CHRONIQUE OBSTRUCTIVE - BPCO"}),
     ByName("BpcoByStartOfName", kStart, "BRONCHOPNEUMOPATHIE",
            {"BRONCHOPNEUMOPATHIE CHRONIQUE OBSTRUCTIVE - BPCO"}),
@@ -456,7 +466,8 @@ const UserSearch kUserSearches[] = {
     ByName("AbbreviationWithItsDashAndSemicolon", kCharacters, "- SEP;",
            {"SCLEROSE EN PLAQUES - SEP"}, {"SEPSIS - SEPTICEMIE"}),
     ByName("LowerCaseFindsNothing", kCharacters, "angine", {}, {"ANGINE - AMYGDALITE"}),
-    ByName("AccentsFindNothing", kStart, "diabète"_cp1252, {}, {"DIABETE DE TYPE 2 - DT2"}),
+    ByName("AccentsFindNothing", kStart, "diabète"_cp1252, {},
+           {"DIABETE DE TYPE 2 - DT2 - DIABETE NON INSULINODEPENDANT - DNID"}),
     ByName("FibrillationAuriculaire", kCharacters, "FIBRILLATION AURICULAIRE",
            {"FIBRILLATION ATRIALE - FIBRILLATION AURICULAIRE - ACFA"}, {"FLUTTER ATRIAL"}),
     ByName("Acfa", kCharacters, "ACFA", {"FIBRILLATION ATRIALE - FIBRILLATION AURICULAIRE - ACFA"}),
@@ -484,7 +495,7 @@ const UserSearch kUserSearches[] = {
            {"HYPERPARATHYROIDIE"}),
     ByName("Dyslipidemie", kCharacters, "DYSLIPIDEMIE",
            {"HYPERCHOLESTEROLEMIE - DYSLIPIDEMIE", "HYPERTRIGLYCERIDEMIE - DYSLIPIDEMIE"},
-           {"DIABETE DE TYPE 2 - DT2"}),
+           {"DIABETE DE TYPE 2 - DT2 - DIABETE NON INSULINODEPENDANT - DNID"}),
     ByName("MalDeDos", kCharacters, "MAL DE DOS",
            {"LOMBALGIE - LUMBAGO - TOUR DE REINS - MAL DE DOS", "DORSALGIE - MAL DE DOS"},
            {"CINETOSE - MAL DES TRANSPORTS", "CERVICALGIE"}),
@@ -493,7 +504,7 @@ const UserSearch kUserSearches[] = {
             "INFECTION A GONOCOQUE - GONOCOCCIE - GONORRHEE - IST - MST",
             "HERPES GENITAL - IST - MST", "TRICHOMONASE - IST - MST", "URETRITE - IST - MST",
             "INFECTION PAR LE VIH - SIDA - IST - MST",
-            "CONDYLOMES - VERRUES GENITALES - IST - MST - HPV", "HEPATITE B - IST - MST"},
+            "CONDYLOMES - VERRUES GENITALES - IST - MST - HPV", "HEPATITE B - VHB - IST - MST"},
            {"EPISTAXIS - SAIGNEMENT DE NEZ", "LISTERIOSE", "DIARRHEE DU VOYAGEUR - TURISTA",
             "SPONDYLOLISTHESIS", "CYSTITE"}),
     ByName("Hpv", kCharacters, "HPV",
@@ -509,7 +520,7 @@ const UserSearch kUserSearches[] = {
     ByName("MyopathieDeDuchenne", kCharacters, "MYOPATHIE DE DUCHENNE",
            {"DYSTROPHIE MUSCULAIRE DE DUCHENNE - MYOPATHIE DE DUCHENNE"}),
     ByName("DepressionByStartOfName", kStart, "DEPRESSION",
-           {"DEPRESSION - EPISODE DEPRESSIF CARACTERISE", "DEPRESSION DU POST-PARTUM"}),
+           {"DEPRESSION - EPISODE DEPRESSIF CARACTERISE - EDC", "DEPRESSION DU POST-PARTUM"}),
     ByName("EczemaByStartOfName", kStart, "ECZEMA",
            {"ECZEMA ATOPIQUE - DERMATITE ATOPIQUE", "ECZEMA DE CONTACT - ALLERGIE",
             "ECZEMA DYSHIDROSIQUE - DYSHIDROSE"}),
@@ -585,7 +596,7 @@ const UserSearch kUserSearches[] = {
             "INFECTION A GONOCOQUE - GONOCOCCIE - GONORRHEE - IST - MST",
             "HERPES GENITAL - IST - MST", "TRICHOMONASE - IST - MST", "URETRITE - IST - MST",
             "INFECTION PAR LE VIH - SIDA - IST - MST",
-            "CONDYLOMES - VERRUES GENITALES - IST - MST - HPV", "HEPATITE B - IST - MST",
+            "CONDYLOMES - VERRUES GENITALES - IST - MST - HPV", "HEPATITE B - VHB - IST - MST",
             "MPOX - VARIOLE DU SINGE - IST - MST"},
            {"CYSTITE", "INFECTION URINAIRE"}),
     ByName("Chlamydia", kCharacters, "CHLAMYDIA",
@@ -674,7 +685,8 @@ const UserSearch kUserSearches[] = {
     ByName("EpanchementPleuralByStartOfName", kStart, "EPANCHEMENT PLEURAL",
            {"EPANCHEMENT PLEURAL - PLEURESIE"}),
     ByName("Horton", kCharacters, "HORTON", {"ARTERITE A CELLULES GEANTES - MALADIE DE HORTON"}),
-    ByName("Roseole", kCharacters, "ROSEOLE", {"EXANTHEME SUBIT - ROSEOLE INFANTILE"}),
+    ByName("Roseole", kCharacters, "ROSEOLE",
+           {"EXANTHEME SUBIT - ROSEOLE INFANTILE - SIXIEME MALADIE"}),
     ByName("PiedDAthlete", kCharacters, "PIED D'ATHLETE",
            {"INTERTRIGO INTER-ORTEILS - PIED D'ATHLETE"}),
     // An alias names the disease and no wider: the family's word and the sign with other causes
@@ -706,8 +718,11 @@ const UserSearch kUserSearches[] = {
            {"RUPTURE DU TENDON D'ACHILLE", "TENDINOPATHIE D'ACHILLE - TENDINITE D'ACHILLE"}),
     ByName("Hypercalcemie", kCharacters, "HYPERCALCEMIE", {"HYPERCALCEMIE"}),
     // The abbreviations a GP writes in the file, and the words patients use in the surgery.
-    ByName("Dt1", kCharacters, "DT1", {"DIABETE DE TYPE 1 - DT1"}, {"DIABETE DE TYPE 2 - DT2"}),
-    ByName("Dt2", kCharacters, "DT2", {"DIABETE DE TYPE 2 - DT2"}, {"DIABETE DE TYPE 1 - DT1"}),
+    ByName("Dt1", kCharacters, "DT1", {"DIABETE DE TYPE 1 - DT1 - DIABETE INSULINODEPENDANT - DID"},
+           {"DIABETE DE TYPE 2 - DT2 - DIABETE NON INSULINODEPENDANT - DNID"}),
+    ByName("Dt2", kCharacters, "DT2",
+           {"DIABETE DE TYPE 2 - DT2 - DIABETE NON INSULINODEPENDANT - DNID"},
+           {"DIABETE DE TYPE 1 - DT1 - DIABETE INSULINODEPENDANT - DID"}),
     ByName("TagWithItsDash", kCharacters, "- TAG",
            {"TROUBLE ANXIEUX GENERALISE - TAG - ANXIETE GENERALISEE"}, {"MOLLUSCUM CONTAGIOSUM"}),
     ByName("OmaWithItsDashBeginsAnAlias", kCharacters, "- OMA",
@@ -783,6 +798,43 @@ const UserSearch kUserSearches[] = {
     ByName("Ulnaire", kCharacters, "ULNAIRE",
            {"SYNDROME DU CANAL CUBITAL - NEUROPATHIE ULNAIRE AU COUDE"},
            {"SYNDROME DU CANAL CARPIEN"}),
+    ByName("LesWithItsDash", kCharacters, "- LES", {"LUPUS ERYTHEMATEUX SYSTEMIQUE - LES"},
+           {"ARTERITE A CELLULES GEANTES - MALADIE DE HORTON"}),
+    ByName("Sjsr", kCharacters, "SJSR", {"SYNDROME DES JAMBES SANS REPOS - SJSR"}),
+    ByName("Ncb", kCharacters, "NCB", {"NEVRALGIE CERVICO-BRACHIALE - NCB"}),
+    ByName("Hpn", kCharacters, "HPN", {"HYDROCEPHALIE A PRESSION NORMALE - HPN"}),
+    ByName("Spm", kCharacters, "SPM", {"SYNDROME PREMENSTRUEL - SPM"}),
+    ByName("Edc", kCharacters, "EDC", {"DEPRESSION - EPISODE DEPRESSIF CARACTERISE - EDC"},
+           {"DEPRESSION DU POST-PARTUM"}),
+    ByName("GeaWithItsDash", kCharacters, "- GEA", {"GASTRO-ENTERITE AIGUE - GEA"},
+           {"ARTERITE A CELLULES GEANTES - MALADIE DE HORTON"}),
+    ByName("Ivc", kCharacters, "IVC", {"INSUFFISANCE VEINEUSE CHRONIQUE - IVC"},
+           {"VARICES", "ULCERE VEINEUX - ULCERE VARIQUEUX"}),
+    ByName("Vhb", kCharacters, "VHB", {"HEPATITE B - VHB - IST - MST"}, {"HEPATITE C - VHC"}),
+    ByName("Vhc", kCharacters, "VHC", {"HEPATITE C - VHC"},
+           {"HEPATITE B - VHB - IST - MST", "CIRRHOSE"}),
+    ByName("DidWithItsDash", kCharacters, "- DID",
+           {"DIABETE DE TYPE 1 - DT1 - DIABETE INSULINODEPENDANT - DID"},
+           {"EPIDIDYMITE", "DIABETE DE TYPE 2 - DT2 - DIABETE NON INSULINODEPENDANT - DNID"}),
+    ByName("Dnid", kCharacters, "DNID",
+           {"DIABETE DE TYPE 2 - DT2 - DIABETE NON INSULINODEPENDANT - DNID"},
+           {"DIABETE DE TYPE 1 - DT1 - DIABETE INSULINODEPENDANT - DID"}),
+    ByName("DiabeteInsulinodependant", kCharacters, "DIABETE INSULINODEPENDANT",
+           {"DIABETE DE TYPE 1 - DT1 - DIABETE INSULINODEPENDANT - DID"},
+           {"DIABETE DE TYPE 2 - DT2 - DIABETE NON INSULINODEPENDANT - DNID"}),
+    ByName("ReglesDouloureuses", kCharacters, "REGLES DOULOUREUSES",
+           {"DYSMENORRHEE - REGLES DOULOUREUSES"}),
+    ByName("SixiemeMaladie", kCharacters, "SIXIEME MALADIE",
+           {"EXANTHEME SUBIT - ROSEOLE INFANTILE - SIXIEME MALADIE"},
+           {"MEGALERYTHEME EPIDEMIQUE - CINQUIEME MALADIE"}),
+    ByName("Lombosciatique", kCharacters, "LOMBOSCIATIQUE", {"SCIATIQUE - LOMBOSCIATIQUE"},
+           {"LOMBALGIE - LUMBAGO - TOUR DE REINS - MAL DE DOS"}),
+    ByName("NevralgieOccipitaleByStartOfName", kStart, "NEVRALGIE OCCIPITALE",
+           {"NEVRALGIE OCCIPITALE - NEVRALGIE D'ARNOLD"}),
+    ByName("ArnoldNotByStartOfName", kStart, "NEVRALGIE D'ARNOLD", {},
+           {"NEVRALGIE OCCIPITALE - NEVRALGIE D'ARNOLD"}),
+    ByName("Arnold", kCharacters, "ARNOLD", {"NEVRALGIE OCCIPITALE - NEVRALGIE D'ARNOLD"}),
+    ByName("EpiglottiteByStartOfName", kStart, "EPIGLOTTITE", {"EPIGLOTTITE"}),
     ByCodes(
         "TheLimpingChild", 4, kAllLinkTypes, 5,
         {"SYNOVITE TRANSITOIRE DE HANCHE - RHUME DE HANCHE", "EPIPHYSIOLYSE FEMORALE SUPERIEURE",
@@ -824,7 +876,7 @@ const UserSearch kUserSearches[] = {
              "TUMEUR CEREBRALE MALIGNE - CANCER DU CERVEAU", "MIGRAINE"}),
     ByCodes("LegNervesOrganFunction", 4, 2, 1,
             {"SCLEROSE LATERALE AMYOTROPHIQUE - SLA - MALADIE DE CHARCOT", "NEVROME DE MORTON",
-             "SCIATIQUE"}),
+             "SCIATIQUE - LOMBOSCIATIQUE"}),
     ByCodes("TrunkNervesCaughtFromOutside", 3, 0, 1,
             {"TETANOS", "ZONA", "DOULEUR POST-ZOSTERIENNE - NEVRALGIE POST-ZOSTERIENNE",
              "BORRELIOSE DE LYME - MALADIE DE LYME"}),
@@ -844,10 +896,15 @@ const UserSearch kUserSearches[] = {
             {"REFLUX GASTRO-OESOPHAGIEN - RGO"}),
     ByCodes("AllergicSkin", 3, 0, 7, {"ANAPHYLAXIE - CHOC ANAPHYLACTIQUE - ALLERGIE", "URTICAIRE"}),
     ByCodes("HeadBloodVessels", 1, 3, 2, {"ACCIDENT ISCHEMIQUE TRANSITOIRE - AIT"}),
+    // The child's throat that may close: the larynx is breathing, a germ from outside.
+    ByCodes("AirwayOfTheNeckCaughtFromOutside", 1, 0, 3, {"LARYNGITE - FAUX CROUP", "EPIGLOTTITE"},
+            {"CANCER DU LARYNX", "ANGINE - AMYGDALITE"}),
     ByCodes("Pregnancy", 3, 3, 8,
             {"PREECLAMPSIE - PRE-ECLAMPSIE", "TOXOPLASMOSE", "CANCER DE L'ENDOMETRE",
              "FAUSSE COUCHE", "HYPERTENSION GRAVIDIQUE - HTA GRAVIDIQUE", "CHOLESTASE GRAVIDIQUE",
-             "DIABETE GESTATIONNEL"}),
+             "DIABETE GESTATIONNEL"},
+            // After the birth, the depression does nothing to the pregnancy.
+            {"DEPRESSION DU POST-PARTUM"}),
     ByCodes("SexuallyTransmitted", 3, 1, 8,
             {"SYPHILIS - IST - MST", "INFECTION A CHLAMYDIA TRACHOMATIS - CHLAMYDIOSE - IST - MST",
              "INFECTION A GONOCOQUE - GONOCOCCIE - GONORRHEE - IST - MST",
