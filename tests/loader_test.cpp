@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 using testing_support::PrintTo;
 
 using testing_support::kAccessRefused;
-using testing_support::kLinePaths;
+using testing_support::LinePathsHere;
 using testing_support::OnEachLinePath;
 using testing_support::ParamName;
 using testing_support::Repeated;
@@ -134,7 +134,7 @@ TEST_P(LoaderStreamTest, GivesTheStreamThenEndMarks) {
 INSTANTIATE_TEST_SUITE_P(Blocks, LoaderStreamTest,
                          testing::Combine(testing::ValuesIn(kStreamCases),
                                           testing::Values(1, 2, 3, 7, 1 << 16),
-                                          testing::ValuesIn(kLinePaths)),
+                                          testing::ValuesIn(LinePathsHere())),
                          ParamName());
 
 struct RefusalCase {
@@ -170,12 +170,12 @@ TEST_P(LoaderRefusalTest, RefusesTheFileAndKeepsTheStore) {
 
 INSTANTIATE_TEST_SUITE_P(LinesWithoutSemicolon, LoaderRefusalTest,
                          testing::Combine(testing::ValuesIn(kRefusals), testing::Values(5, 1 << 16),
-                                          testing::ValuesIn(kLinePaths)),
+                                          testing::ValuesIn(LinePathsHere())),
                          ParamName());
 
 class LoaderPathTest : public OnEachLinePath<LinePath> {};
 
-INSTANTIATE_TEST_SUITE_P(Paths, LoaderPathTest, testing::ValuesIn(kLinePaths), ParamName());
+INSTANTIATE_TEST_SUITE_P(Paths, LoaderPathTest, testing::ValuesIn(LinePathsHere()), ParamName());
 
 TEST_P(LoaderPathTest, ABaseFillingEveryCellLoadsWithoutEndMark) {
   const std::string full = FullBase();
@@ -308,7 +308,7 @@ TEST_P(LoaderReachTest, RefusesTheLineOnceItsFirst200CharactersHaveGoneBy) {
 
 INSTANTIATE_TEST_SUITE_P(Splits, LoaderReachTest,
                          testing::Combine(testing::ValuesIn(kReachCases),
-                                          testing::ValuesIn(kLinePaths)),
+                                          testing::ValuesIn(LinePathsHere())),
                          ParamName());
 
 // Where a line, its line end or 0x1A meets the end of a 64 KiB block: the file is padded with
@@ -358,7 +358,7 @@ TEST_P(LoaderBoundaryTest, ChangesNothingWhereverTheBlockEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Tails, LoaderBoundaryTest,
                          testing::Combine(testing::ValuesIn(kBoundaryCases),
-                                          testing::ValuesIn(kLinePaths)),
+                                          testing::ValuesIn(LinePathsHere())),
                          ParamName());
 
 TEST_P(LoaderPathTest, ReadsRandomFilesAsThePlainModelDoes) {
@@ -522,7 +522,7 @@ TEST_P(LoaderStoreEndTest, LoadsTheRecordsThatFitOrRefusesTheBase) {
 
 INSTANTIATE_TEST_SUITE_P(Bases, LoaderStoreEndTest,
                          testing::Combine(testing::ValuesIn(kStoreEnds),
-                                          testing::ValuesIn(kLinePaths)),
+                                          testing::ValuesIn(LinePathsHere())),
                          ParamName());
 
 // The loader reads 64 KiB blocks into the image's last cells (the last 65,600) while no record
@@ -553,7 +553,7 @@ TEST_P(LoaderTailTest, LoadsTheBlockThatBringsTheRecordsToTheImagesLastCells) {
 INSTANTIATE_TEST_SUITE_P(Shortfalls, LoaderTailTest,
                          testing::Combine(testing::Values(0, 1, 64, 200, 256, 300, 600, 1000, 65991,
                                                           65992),
-                                          testing::ValuesIn(kLinePaths)),
+                                          testing::ValuesIn(LinePathsHere())),
                          [](const auto& info) {
                            return std::to_string(std::get<0>(info.param)) + "CellsShort" +
                                   testing_support::NameOf(std::get<1>(info.param));
