@@ -295,10 +295,11 @@ template <int Unrolled>
     Word lines = found;
 #pragma GCC unroll 4
     for (int k = 0; k < Unrolled; ++k) {
-      // Once the word's lines run out, a line past its end, whose stores the next word's redo.
-      const std::size_t at = lines != 0 ? static_cast<std::size_t>(std::countr_zero(lines))
-                                        : kWordBytes + 2 * static_cast<std::size_t>(k);
-      lines &= lines - 1;
+      // Once the word's lines run out, a line past its end (tzcnt gives 64), 65 cells on: the
+      // next word's stores redo those. Computed without a branch, which would often be missed.
+      std::size_t at = _tzcnt_u64(lines);
+      at += (at / kWordBytes) * 2 * k;
+      lines = _blsr_u64(lines);
       Store(image + at + 1 - 2 * k, Load(word + at + 3));
     }
     for (std::size_t k = Unrolled; lines != 0; ++k) {
