@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "bench/base_generator.h"
 #include "expect_throw.h"
 #include "fixtures.h"
 #include "fuzz/loader_model.h"
+#include "tests/generator/base_generator.h"
 
 namespace maladies {
 namespace {
@@ -99,7 +99,9 @@ void ExpectLoadsAsTheModelAndTheGeneralPath(const std::string& file, std::size_t
 }
 
 // 6500 records of 100 cells with their ";" fill the store to its last cell.
-std::string FullBase() { return bench::MakeDiseaseBase(bench::EvenRecords(kStoreRows, 100)); }
+std::string FullBase() {
+  return generator::MakeDiseaseBase(generator::EvenRecords(kStoreRows, 100));
+}
 
 const std::string kLong250(250, 'x');
 
@@ -666,10 +668,10 @@ TEST_P(LoaderStoreEndTest, LoadsTheRecordsThatFitOrRefusesTheBase) {
   for (std::size_t first = 5; first < end.cells; first += 40) {
     SCOPED_TRACE("a first record of " + std::to_string(first) + " cells");
     const std::size_t records = (total - first - 5) / end.cells;
-    const std::string file = "3112" + std::string(first - 5, 'F') + ";\r\n" +
-                             bench::MakeDiseaseBase(bench::EvenRecords(records, end.cells)) +
-                             "4252" + std::string(total - first - end.cells * records - 5, 'L') +
-                             ";\r\n";
+    const std::string file =
+        "3112" + std::string(first - 5, 'F') + ";\r\n" +
+        generator::MakeDiseaseBase(generator::EvenRecords(records, end.cells)) + "4252" +
+        std::string(total - first - end.cells * records - 5, 'L') + ";\r\n";
     StringSource source(file);
     if (total > kStoreCells) {
       ExpectRefused<DataError>(source, path(), model::TooLarge());
