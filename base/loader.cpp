@@ -389,6 +389,7 @@ class RecordReader {
           longLines_ ? TakeCommonLinesAvx2<1>(in, counts_) : TakeCommonLinesAvx2<2>(in, counts_);
       in.at = resumed.at;
       counts_ = resumed.counts;
+      if (in.at >= block.size()) return in.at;  // its last line ended with the block
     }
 #endif
     // Marked from the first line the portable loop is asked to take: `at` only grows.

@@ -580,6 +580,30 @@ TEST_P(LoaderPathTest, NeverReadsPastTheBytesARead) {
   }
 }
 
+// Lines that all end where blocks end, whatever the size of the blocks: the fast paths take the
+// last line of a block up to the block's last byte, and the next block starts with a line.
+TEST_P(LoaderPathTest, LinesEndingWithTheirBlocksLoadLikeTheOthers) {
+  for (const std::size_t line : {33, 65, 66, 130}) {
+    const std::string file =
+        Repeated("1213" + std::string(line - 7, 'A') + ";\r\n", static_cast<int>(6000 / line));
+    for (std::size_t lines = 1; lines * line < 400; ++lines) {
+      SCOPED_TRACE(std::to_string(lines) + " lines of " + std::to_string(line) + " bytes a block");
+      ExpectLoadsAsTheModelAndTheGeneralPath(file, lines * line, path());
+    }
+  }
+  // In blocks of 64 KiB, the fast paths taken up after a line of text after its ";", which puts
+  // the start of their words at every place against the end of the block.
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  for (std::size_t odd = 9; odd < 9 + 64; ++odd) {
+    SCOPED_TRACE("an odd first line of " + std::to_string(odd) + " bytes");
+    std::string file = "1213" + std::string(odd - 9, 'O') + ";rest\r\n";
+    while (file.size() + 60 + 70 <= kBlock) file += "2313" + std::string(53, 'B') + ";\r\n";
+    file += "3112" + std::string(kBlock - file.size() - 7, 'C') + ";\r\n";
+    file += Repeated("4203D;\r\n", 20);
+    ExpectLoadsAsTheModelAndTheGeneralPath(file, kBlock, path());
+  }
+}
+
 // Every irregular line among many common ones, in files of several blocks: the fast paths take
 // the runs of common lines, the general path the rest, and where one hands over to the other
 // nothing may change. The image must be the model's, and the one the general path alone makes
