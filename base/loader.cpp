@@ -269,19 +269,20 @@ template <int Unrolled>
     const __m256i lowTwoBefore = _mm256_cmpeq_epi8(Load(word), semicolon);
     const __m256i highTwoBefore = _mm256_cmpeq_epi8(Load(word + 32), semicolon);
     const Word found = MaskOf(lowTwoBefore, highTwoBefore);
-    // A carriage return where the byte before is ";" and nowhere else, a line feed wherever the
-    // byte two before is ";", and no 0x1A.
+    // A carriage return where the byte before is ";" and nowhere else, then a line feed wherever
+    // the byte two before is ";" and 0x1A anywhere else, which one compare finds.
     const __m256i wrong = _mm256_or_si256(
+        _mm256_or_si256(_mm256_xor_si256(_mm256_cmpeq_epi8(lowBytes, carriageReturn),
+                                         _mm256_cmpeq_epi8(Load(word + 1), semicolon)),
+                        _mm256_xor_si256(_mm256_cmpeq_epi8(highBytes, carriageReturn),
+                                         _mm256_cmpeq_epi8(Load(word + 33), semicolon))),
         _mm256_or_si256(
-            _mm256_or_si256(_mm256_xor_si256(_mm256_cmpeq_epi8(lowBytes, carriageReturn),
-                                             _mm256_cmpeq_epi8(Load(word + 1), semicolon)),
-                            _mm256_xor_si256(_mm256_cmpeq_epi8(highBytes, carriageReturn),
-                                             _mm256_cmpeq_epi8(Load(word + 33), semicolon))),
-            _mm256_or_si256(
-                _mm256_andnot_si256(_mm256_cmpeq_epi8(lowBytes, lineFeed), lowTwoBefore),
-                _mm256_andnot_si256(_mm256_cmpeq_epi8(highBytes, lineFeed), highTwoBefore))),
-        _mm256_or_si256(_mm256_cmpeq_epi8(lowBytes, endOfFile),
-                        _mm256_cmpeq_epi8(highBytes, endOfFile)));
+            _mm256_xor_si256(
+                _mm256_cmpeq_epi8(lowBytes, _mm256_blendv_epi8(endOfFile, lineFeed, lowTwoBefore)),
+                lowTwoBefore),
+            _mm256_xor_si256(_mm256_cmpeq_epi8(
+                                 highBytes, _mm256_blendv_epi8(endOfFile, lineFeed, highTwoBefore)),
+                             highTwoBefore)));
     if (!_mm256_testz_si256(wrong, wrong) || (found | previous) == 0) break;
     // Each store puts the bytes from a point of the word where they belong if no line end
     // follows, and the next store in this order puts right what the one before put wrong past

@@ -117,6 +117,28 @@ std::string CpuName() {
   return "unknown CPU";
 }
 
+// The vector extensions a path of the loader could use, as the kernel lists the processor's
+// features: the figures of a path this processor has and users' lack would not count.
+std::string ProcessorFeatures() {
+  std::ifstream info("/proc/cpuinfo");
+  std::string flags;
+  for (std::string line; std::getline(info, line);) {
+    if (line.rfind("flags", 0) == 0) {
+      flags = line.substr(line.find(':') + 1) + " ";
+      break;
+    }
+  }
+  const auto has = [&flags](const char* flag) {
+    return flags.find(" " + std::string(flag) + " ") != std::string::npos;
+  };
+  std::string features = has("sse2") ? "SSE2" : "no SSE2";
+  if (has("avx2") && has("bmi1") && has("bmi2")) features += ", AVX2 and BMI (x86-64-v3)";
+  if (has("avx512f") && has("avx512bw")) {
+    features += std::string(", AVX-512") + (has("avx512_vbmi2") ? " with VBMI2" : "");
+  }
+  return features;
+}
+
 std::string Today() {
   const std::time_t now = std::time(nullptr);
   char text[32];
@@ -184,8 +206,8 @@ void WriteInto(const std::string& path, const std::string& table, int cpus) {
     text = whole.str();
   }
   std::ostringstream block;
-  block << kBegin << "\n\nLast run: " << Today() << ", " << CpuName() << ", " << cpus
-        << " cores.\n\n"
+  block << kBegin << "\n\nLast run: " << Today() << ", " << CpuName() << " (" << ProcessorFeatures()
+        << "), " << cpus << " cores.\n\n"
         << table << '\n'
         << kEnd;
   const std::size_t begin = text.find(kBegin);
