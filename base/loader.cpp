@@ -352,6 +352,7 @@ class RecordReader {
   bool Take(std::string_view block) {
     std::size_t at = SkipCarriedLineFeed(block);
     eventsMarked_ = false;
+    shortRuns_ = 0;
     // A word of lines of 80 bytes or more begins one at most, and seldom two.
     longLines_ = counts_.lines != 0 && offset_ >= kLongLine * counts_.lines;
     while (at < block.size()) {
@@ -378,6 +379,8 @@ class RecordReader {
   // The loops that take a block's common lines.
   enum class Fast : std::uint8_t { None, Portable, Avx2 };
   static constexpr std::uint64_t kLongLine = 80;
+  static constexpr std::size_t kShortRun = 4 * kWordBytes;
+  static constexpr std::uint8_t kShortRunsAllowed = 2;  // in a block, once at its end
 
   // The common lines from `at`, the start of a line; returns where the first other line starts.
   // The portable loop takes what the AVX2 one leaves: the lines that end in a carriage return
@@ -385,9 +388,13 @@ class RecordReader {
   std::size_t TakeCommonLines(std::string_view block, std::size_t at) {
     FastPathInput in{block.data(), at, block.size(), image_.data(), events_.data()};
 #if defined(__x86_64__)
-    if (fast_ == Fast::Avx2) {
+    // Where other lines come every few lines, what the AVX2 path takes before it stops costs more
+    // than the portable loop's taking it: after a few such short runs, the block is the portable
+    // loop's.
+    if (fast_ == Fast::Avx2 && shortRuns_ < kShortRunsAllowed) {
       const Resumed resumed =
           longLines_ ? TakeCommonLinesAvx2<1>(in, counts_) : TakeCommonLinesAvx2<2>(in, counts_);
+      if (resumed.at - in.at < kShortRun) ++shortRuns_;
       in.at = resumed.at;
       counts_ = resumed.counts;
       if (in.at >= block.size()) return in.at;  // its last line ended with the block
@@ -515,8 +522,9 @@ class RecordReader {
   DiseaseStore::Cells& image_;
   LineObserver* const observer_;
   const Fast fast_;
-  bool eventsMarked_ = false;  // for the current block, from some word on
-  bool longLines_ = false;     // the lines so far average kLongLine bytes or more
+  bool eventsMarked_ = false;   // for the current block, from some word on
+  bool longLines_ = false;      // the lines so far average kLongLine bytes or more
+  std::uint8_t shortRuns_ = 0;  // of the AVX2 path in the current block
   Counts counts_;
   std::array<char, kLineReach> carry_{};
   std::size_t carried_ = 0;  // of the current line's first characters, kept in carry_
