@@ -206,8 +206,8 @@ void WriteInto(const std::string& path, const std::string& table, int cpus) {
     text = whole.str();
   }
   std::ostringstream block;
-  block << kBegin << "\n\nLast run: " << Today() << ", " << CpuName() << " (" << ProcessorFeatures()
-        << "), " << cpus << " cores.\n\n"
+  block << kBegin << "\n\nLast run: " << Today() << ", " << CpuName() << ", " << cpus
+        << " cores; vector features " << ProcessorFeatures() << ".\n\n"
         << table << '\n'
         << kEnd;
   const std::size_t begin = text.find(kBegin);
