@@ -199,20 +199,6 @@ Resumed TakeCommonLinesPortable(const FastPathInput& in, Counts counts) {
 // The features the AVX2 path is compiled for, all of them in every x86-64-v3 processor.
 #define MALADIES_AVX2_FEATURES "avx2,bmi,popcnt"
 
-// For processors with AVX2: 64 bytes at a time, checked in vector registers to hold only lines
-// that end in ";", a carriage return and a line feed, then written with those line ends squeezed
-// out by overlapping 32-byte stores: one for each half of the word, then one from the start of
-// each line the word begins. The first `Unrolled` lines a word begins are stored without a
-// branch, which a word of more lines takes. It stops before the first word that is not of those
-// lines, before the last 66 bytes of the block and near the end of the image, at the start of the
-// line it is in.
-//
-// The checks of a word look at the bytes 2 to 65 past its start, each against the two bytes
-// before it: so the line end of a ";" of the word is checked with the word, even where it runs
-// into the next one. A ";" means a line end: a carriage return must follow it and only it, and a
-// line feed must follow that carriage return; 0x1A may stand nowhere. So the first ";" of every
-// line is its only one, right before its line end. A line whose ";" is past reach spans two
-// words without any ";": the path stops there, and leaves any line that long to the others.
 [[gnu::target(MALADIES_AVX2_FEATURES), gnu::always_inline]] inline __m256i Load(const char* at) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
@@ -229,6 +215,20 @@ Resumed TakeCommonLinesPortable(const FastPathInput& in, Counts counts) {
          (Word{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32);
 }
 
+// For processors with AVX2: 64 bytes at a time, checked in vector registers to hold only lines
+// that end in ";", a carriage return and a line feed, then written with those line ends squeezed
+// out by overlapping 32-byte stores: one for each half of the word, then one from the start of
+// each line the word begins. The first `Unrolled` lines a word begins are stored without a
+// branch, which a word of more lines takes. It stops before the first word that is not of those
+// lines, before the last 66 bytes of the block and near the end of the image, at the start of the
+// line it is in.
+//
+// The checks of a word look at the bytes 2 to 65 past its start, each against the two bytes
+// before it: so the line end of a ";" of the word is checked with the word, even where it runs
+// into the next one. A ";" means a line end: a carriage return must follow it and only it, and a
+// line feed must follow that carriage return; 0x1A may stand nowhere. So the first ";" of every
+// line is its only one, right before its line end. A line whose ";" is past reach spans two
+// words without any ";": the path stops there, and leaves any line that long to the others.
 template <int Unrolled>
 [[gnu::target(MALADIES_AVX2_FEATURES)]] Resumed TakeCommonLinesAvx2(const FastPathInput& in,
                                                                     Counts counts) {
