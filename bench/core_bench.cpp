@@ -170,8 +170,7 @@ BENCHMARK(BM_WriteOnce)->Apply(TimedInMilliseconds);
 BENCHMARK(BM_CountDiscarded)->Apply(TimedInMilliseconds);
 BENCHMARK(BM_CountToString)->Apply(TimedInMilliseconds);
 BENCHMARK(BM_Memcpy)->Apply(TimedInMilliseconds);
-BENCHMARK_CAPTURE(BM_Load, ShortNamesAvx2, BaseKind::FullShortNames, Medium::Tmpfs,
-                  LinePath::Avx2)
+BENCHMARK_CAPTURE(BM_Load, ShortNamesAvx2, BaseKind::FullShortNames, Medium::Tmpfs, LinePath::Avx2)
     ->Apply(TimedInMilliseconds);
 BENCHMARK_CAPTURE(BM_Load, ShortNamesOnDiskAvx2, BaseKind::FullShortNames, Medium::Disk,
                   LinePath::Avx2)
