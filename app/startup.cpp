@@ -4,8 +4,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
-#include <QStandardPaths>
+#include <QPixmap>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <cstdio>   // std::fputs
@@ -14,6 +15,7 @@
 
 #include "app/program_state.h"
 #include "app/text.h"  // FromWindows1252
+#include "app/window_icon.h"
 #include "base/failure.h"
 #include "base/messages.h"
 #include "base/regular_file.h"
@@ -30,11 +32,6 @@ constexpr char kUsageLine[] = "Utilisation : maladies [options]\n";
 
 // The desktop finds the program's launcher and icon under this name.
 constexpr char kApplicationId[] = MALADIES_APP_ID;
-// Where an install puts the icon, in the icon theme every desktop has.
-constexpr char kInstalledIcon[] = "icons/hicolor/scalable/apps/" MALADIES_APP_ID ".svg";
-// The icon when the data folders hold no installed one (a prefix outside them, the program run
-// from its build).
-constexpr char kBuiltInIcon[] = ":/icons/" MALADIES_APP_ID ".svg";
 
 void Print(const QString& text, std::FILE* stream) {
   if (!text.isEmpty()) std::fputs(text.toLocal8Bit().constData(), stream);
@@ -231,15 +228,21 @@ std::unique_ptr<QApplication> OpenApplication(int& argc, char* argv[]) {
   return application;
 }
 
-bool PrepareApplication() {
+bool PrepareApplication(WindowIcon icon) {
   QApplication::setApplicationName("maladies");
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QGuiApplication::setDesktopFileName(kApplicationId);
-  // Looked for where the install puts it: QIcon::fromTheme reads every folder of every installed
-  // theme first, which added more than a third to the start-up's instructions.
-  const QString installed =
-      QStandardPaths::locate(QStandardPaths::GenericDataLocation, kInstalledIcon);
-  QApplication::setWindowIcon(QIcon(installed.isEmpty() ? kBuiltInIcon : installed));
+  if (icon == WindowIcon::Drawn) {
+    // Drawn from the SVG when the program was built: reading the SVG here would load Qt's SVG
+    // support, and a PNG every image plugin Qt has. The desktop shows the one its theme holds.
+    QIcon drawn;
+    for (const icon_pixels::Size& size : icon_pixels::kSizes) {
+      drawn.addPixmap(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(size.pixels),
+                                                size.side, size.side, 4 * size.side,
+                                                QImage::Format_ARGB32_Premultiplied)));
+    }
+    QApplication::setWindowIcon(drawn);
+  }
   return InstallQtFrench();
 }
 

@@ -45,11 +45,15 @@ inline constexpr int kNoDisplayStatus = 1;
 // with kNoDisplayStatus after Qt's own lines and that line. Qt alone would abort.
 std::unique_ptr<QApplication> OpenApplication(int& argc, char* argv[]);
 
+// Whether the windows carry the program's icon: the benchmarks' baseline window goes without,
+// so that its figures charge the icon to the program.
+enum class WindowIcon : bool { None, Drawn };
+
 // What every instance of the program sets before it shows a window: its name, which is the
 // caption of the error box, the style the window's sizes were drawn for, the icon and desktop
 // entry the desktop matches its window with, and Qt's own texts (the context menu of a field, the
 // buttons of a box) in French whatever the locale. False when Qt's French catalogue is missing:
 // the program still runs.
-bool PrepareApplication();
+bool PrepareApplication(WindowIcon icon = WindowIcon::Drawn);
 
 }  // namespace maladies

@@ -4,7 +4,7 @@
 #include <emmintrin.h>  // the byte compares of the portable path
 #endif
 #if defined(__x86_64__)
-#include <immintrin.h>  // the wide path's 64-byte compares and compress
+#include <immintrin.h>  // the AVX2 path's 32-byte compares
 #endif
 
 #include <algorithm>  // std::min, std::max, std::fill_n
@@ -102,9 +102,9 @@ Word EventsOf(const char* bytes) {
 // the load took a third longer.
 using BlockEvents = std::array<Word, kBlockSize / kWordBytes>;
 
-void MarkEvents(const char* data, std::size_t size, BlockEvents& events) {
+void MarkEvents(const char* data, std::size_t size, std::size_t from, BlockEvents& events) {
   const std::size_t whole = size / kWordBytes;
-  for (std::size_t word = 0; word < whole; ++word) {
+  for (std::size_t word = from; word < whole; ++word) {
     events[word] = EventsOf(data + kWordBytes * word);
   }
   if (const std::size_t rest = size % kWordBytes; rest != 0) {
@@ -177,65 +177,140 @@ Resumed TakeCommonLinesPortable(const FastPathInput& in, Counts counts) {
 }
 
 #if defined(__x86_64__)
-// For processors with AVX-512 and its byte compress: 64 bytes at a time, checked to hold only
-// common lines by their masks alone, then written with their line ends squeezed out in one
-// store, with no step and no branch for each line. A word it cannot take ends it before anything
-// of the word is written; a line begun in earlier words is then taken again from its start.
-[[gnu::target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,lzcnt,popcnt")]] Resumed TakeCommonLinesWide(
-    const FastPathInput& in, Counts counts) {
+// The features the AVX2 path is compiled for, all of them in every x86-64-v3 processor.
+#define MALADIES_AVX2_FEATURES "avx2,bmi,popcnt"
+
+[[gnu::target(MALADIES_AVX2_FEATURES), gnu::always_inline]] inline __m256i Load(const char* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+[[gnu::target(MALADIES_AVX2_FEATURES), gnu::always_inline]] inline void Store(char* at,
+                                                                              __m256i bytes) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), bytes);
+}
+
+// A bit for each byte of the 64 whose byte of the compares is set.
+[[gnu::target(MALADIES_AVX2_FEATURES), gnu::always_inline]] inline Word MaskOf(__m256i low,
+                                                                               __m256i high) {
+  return Word{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} |
+         (Word{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32);
+}
+
+// For processors with AVX2: 64 bytes at a time, checked in vector registers to hold only lines
+// that end in ";", a carriage return and a line feed, then written with those line ends squeezed
+// out by overlapping 32-byte stores: one for each half of the word, then one from the start of
+// each line the word begins. The first `Unrolled` lines a word begins are stored without a
+// branch, which a word of more lines takes. It stops before the first word that is not of those
+// lines, before the last 66 bytes of the block and near the end of the image, at the start of the
+// line it is in.
+//
+// The checks of a word look at the bytes 2 to 65 past its start, each against the two bytes
+// before it: so the line end of a ";" of the word is checked with the word, even where it runs
+// into the next one. A ";" means a line end: a carriage return must follow it and only it, and a
+// line feed must follow that carriage return; 0x1A may stand nowhere. So the first ";" of every
+// line is its only one, right before its line end. A line whose ";" is past reach spans two
+// words without any ";": the path stops there, and leaves any line that long to the others.
+template <int Unrolled>
+[[gnu::target(MALADIES_AVX2_FEATURES)]] Resumed TakeCommonLinesAvx2(const FastPathInput& in,
+                                                                    Counts counts) {
+  constexpr std::size_t kChecked = kWordBytes + 2;  // bytes of the block a word's checks need
+  // How far the stores of a word reach past where its first byte would go: those of a line past
+  // the word's end, 65 cells on.
+  constexpr std::size_t kReach = kWordBytes + 1 + 32;
+  static_assert(kReach <= kLargestCopy);
+  // And how far its loads reach past the bytes it checks.
+  static_assert(kWordBytes + 2 * (Unrolled - 1) + 3 + 32 - kChecked <= kCopyWidth);
   const char* const data = in.data;
-  char* const image = in.image;
-  const std::size_t size = in.size;
-  constexpr std::size_t room = kStoreCells;
-  const __m512i semicolon = _mm512_set1_epi8(';');
-  const __m512i carriageReturn = _mm512_set1_epi8(kCarriageReturn);
-  const __m512i lineFeed = _mm512_set1_epi8(kLineFeed);
-  const __m512i endOfFile = _mm512_set1_epi8(kEndOfFile);
-  // Where the current line starts, but for the line feed that may open it: that one is looked
-  // at only once the path stops, so that no step waits on a load made by the step before.
-  std::size_t lineEnd = in.at;
-  std::size_t written = counts.written;  // cells of the records before `word`
-  std::size_t lines = counts.lines;
-  Word semicolonCarry = 0;       // the last word ended in a ";"
-  Word carriageReturnCarry = 0;  // the last word ended in a carriage return
-  std::size_t word = in.at;
-  // A byte must follow the word: the line feed of its last carriage return, if any.
-  for (; word + kWordBytes < size && written + kWordBytes <= room; word += kWordBytes) {
-    const __m512i bytes = _mm512_loadu_si512(data + word);
-    const Word semicolons = _mm512_cmpeq_epi8_mask(bytes, semicolon);
-    const Word carriageReturns = _mm512_cmpeq_epi8_mask(bytes, carriageReturn);
-    // A common word: no 0x1A, a carriage return right after each ";" and nowhere else (so each
-    // line's first ";" is its only one), and the first ";" in reach of its line's start (of the
-    // line feed before it, if any, which leaves a line one character short of reach to the
-    // general path).
-    if (_mm512_cmpeq_epi8_mask(bytes, endOfFile) != 0 ||
-        carriageReturns != ((semicolons << 1) | semicolonCarry) ||
-        word + std::countr_zero(semicolons) - lineEnd >= kLineReach) {
-      break;
+  const std::size_t start = in.at;
+  if (start + kChecked > in.size || counts.written + kReach + kWordBytes > kStoreCells) {
+    return {start, counts};
+  }
+  // The first two bytes have no bytes of the line before them to be checked against.
+  const char first = data[start];
+  const char second = data[start + 1];
+  if (first == kCarriageReturn || first == kEndOfFile || second == kEndOfFile ||
+      (second == kCarriageReturn) != (first == ';')) {
+    return {start, counts};
+  }
+  const __m256i semicolon = _mm256_set1_epi8(';');
+  const __m256i carriageReturn = _mm256_set1_epi8(kCarriageReturn);
+  const __m256i lineFeed = _mm256_set1_epi8(kLineFeed);
+  const __m256i endOfFile = _mm256_set1_epi8(kEndOfFile);
+  // The last word it may take: the block must hold its checked bytes, and the image the stores
+  // of every word up to it, each word writing at most 64 cells further than the one before.
+  const std::size_t wordsInRoom = (kStoreCells - kReach - counts.written) / kWordBytes;
+  const char* const last = data + std::min(in.size - kChecked, start + kWordBytes * wordsInRoom);
+  char* const imageStart = in.image + counts.written;
+  char* image = imageStart;  // where the first byte of the word goes, if it is no line end's
+  Word previous = 1;         // the ";" of the last word taken; none taken yet is not "none"
+  const char* word = data + start;
+  for (; word <= last; word += kWordBytes) {
+    const __m256i lowBytes = Load(word + 2);
+    const __m256i highBytes = Load(word + 34);
+    const __m256i lowTwoBefore = _mm256_cmpeq_epi8(Load(word), semicolon);
+    const __m256i highTwoBefore = _mm256_cmpeq_epi8(Load(word + 32), semicolon);
+    const Word found = MaskOf(lowTwoBefore, highTwoBefore);
+    // A carriage return where the byte before is ";" and nowhere else, then a line feed wherever
+    // the byte two before is ";" and 0x1A anywhere else, which one compare finds.
+    const __m256i wrong = _mm256_or_si256(
+        _mm256_or_si256(_mm256_xor_si256(_mm256_cmpeq_epi8(lowBytes, carriageReturn),
+                                         _mm256_cmpeq_epi8(Load(word + 1), semicolon)),
+                        _mm256_xor_si256(_mm256_cmpeq_epi8(highBytes, carriageReturn),
+                                         _mm256_cmpeq_epi8(Load(word + 33), semicolon))),
+        _mm256_or_si256(
+            _mm256_xor_si256(
+                _mm256_cmpeq_epi8(lowBytes, _mm256_blendv_epi8(endOfFile, lineFeed, lowTwoBefore)),
+                lowTwoBefore),
+            _mm256_xor_si256(_mm256_cmpeq_epi8(
+                                 highBytes, _mm256_blendv_epi8(endOfFile, lineFeed, highTwoBefore)),
+                             highTwoBefore)));
+    if (!_mm256_testz_si256(wrong, wrong) || (found | previous) == 0) break;
+    // Each store puts the bytes from a point of the word where they belong if no line end
+    // follows, and the next store in this order puts right what the one before put wrong past
+    // the next line end: the second half first, from its first byte even where it is a line
+    // end's, then the first half from its first byte that is no line end's, then the lines.
+    Store(
+        image + 32 - 2 * static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(found))),
+        Load(word + 32));
+    const std::size_t carried = previous >> 62;  // bytes of a line end begun in the last word
+    Store(image + carried, Load(word + carried));
+    Word lines = found;
+#pragma GCC unroll 4
+    for (int k = 0; k < Unrolled; ++k) {
+      // Once the word's lines run out, a line past its end (tzcnt gives 64), 65 cells on: the
+      // next word's stores redo those. Computed without a branch, which would often be missed.
+      std::size_t at = _tzcnt_u64(lines);
+      at += (at / kWordBytes) * 2 * k;
+      lines = _blsr_u64(lines);
+      Store(image + at + 1 - 2 * k, Load(word + at + 3));
     }
-    // Each line end goes: its carriage return, and the line feed right after it.
-    const Word lineFeeds = _mm512_cmpeq_epi8_mask(bytes, lineFeed);
-    const Word kept =
-        ~(carriageReturns | (((carriageReturns << 1) | carriageReturnCarry) & lineFeeds));
-    _mm512_storeu_si512(image + written, _mm512_maskz_compress_epi8(kept, bytes));
-    // Past the word's last carriage return. Only this is carried from word to word: where the
-    // current line's record starts follows from it once the path stops.
-    const std::size_t end = word + kWordBytes - std::countl_zero(carriageReturns);
-    lineEnd = carriageReturns != 0 ? end : lineEnd;
-    lines += std::popcount(carriageReturns);
-    written += std::popcount(kept);
-    semicolonCarry = semicolons >> 63;
-    carriageReturnCarry = carriageReturns >> 63;
+    for (std::size_t k = Unrolled; lines != 0; ++k) {
+      const std::size_t at = std::countr_zero(lines);
+      lines &= lines - 1;
+      Store(image + at + 1 - 2 * k, Load(word + at + 3));
+    }
+    image += kWordBytes - 2 * static_cast<std::size_t>(std::popcount(found));
+    previous = found;
   }
-  // Every byte from the last line end to `word` went into the image, but the line feed that
-  // may follow that line end, unless it stands at `word`, not yet taken.
-  std::size_t at = lineEnd;
-  std::size_t lineCell = written - (word - lineEnd);
-  if (lineEnd != in.at && data[lineEnd] == kLineFeed) {
-    ++at;
-    if (lineEnd < word) ++lineCell;
+  // The line it stopped in starts after the line end of the last ";" of the words taken, which
+  // stands in the last word or the one before.
+  const std::size_t stop = static_cast<std::size_t>(word - data);
+  const std::size_t taken = (stop - start) / kWordBytes;
+  std::size_t lineStart = start;
+  if (previous != 0 && taken > 0) {
+    lineStart = stop + 2 - static_cast<std::size_t>(std::countl_zero(previous));
+  } else if (taken > 1) {
+    const char* const before = word - 2 * kWordBytes;
+    const Word found = MaskOf(_mm256_cmpeq_epi8(Load(before), semicolon),
+                              _mm256_cmpeq_epi8(Load(before + 32), semicolon));
+    lineStart = stop - kWordBytes + 2 - static_cast<std::size_t>(std::countl_zero(found));
   }
-  return {at, {lineCell, lines}};
+  const std::size_t written =
+      static_cast<std::size_t>(image - in.image) + (taken > 0 ? previous >> 62 : 0);
+  const std::size_t lines = (kWordBytes * taken - static_cast<std::size_t>(image - imageStart)) / 2;
+  // The line's bytes from its start to the word the path stopped at went into the image too.
+  const std::size_t lineCell = lineStart < stop ? written - (stop - lineStart) : written;
+  return {lineStart, {lineCell, counts.lines + lines}};
 }
 #endif
 
@@ -249,21 +324,21 @@ class RecordReader {
       : image_(image),
         observer_(observer),
         // The observer is told of every line, which only the general path does.
-        takeCommonLines_(observer == nullptr ? FastPath(path) : nullptr) {}
+        fast_(observer != nullptr                                       ? Fast::None
+              : path == LinePath::Avx2 && ProcessorRuns(LinePath::Avx2) ? Fast::Avx2
+                                                                        : Fast::Portable) {}
 
   // Takes the next block, which must be followed by kCopyWidth bytes that may be read; false
   // once the end-of-file byte has been met.
   bool Take(std::string_view block) {
     std::size_t at = SkipCarriedLineFeed(block);
-    if (takeCommonLines_ == TakeCommonLinesPortable) {
-      MarkEvents(block.data(), block.size(), events_);
-    }
+    eventsMarked_ = false;
+    shortRuns_ = 0;
+    // A word of lines of 80 bytes or more begins one at most, and seldom two.
+    longLines_ = counts_.lines != 0 && offset_ >= kLongLine * counts_.lines;
     while (at < block.size()) {
-      if (length_ == 0 && takeCommonLines_ != nullptr) {
-        const FastPathInput in{block.data(), at, block.size(), image_.data(), events_.data()};
-        const Resumed resumed = takeCommonLines_(in, counts_);
-        at = resumed.at;
-        counts_ = resumed.counts;
+      if (length_ == 0 && fast_ != Fast::None) {
+        at = TakeCommonLines(block, at);
         if (at >= block.size()) break;
       }
       const std::optional<std::size_t> next = TakeOtherLine(block, at);
@@ -282,14 +357,38 @@ class RecordReader {
   std::size_t written() const { return counts_.written; }
 
  private:
-  using FastPathFunction = Resumed (*)(const FastPathInput&, Counts);
+  // The loops that take a block's common lines.
+  enum class Fast : std::uint8_t { None, Portable, Avx2 };
+  static constexpr std::uint64_t kLongLine = 80;
+  static constexpr std::size_t kShortRun = 4 * kWordBytes;
+  static constexpr std::uint8_t kShortRunsAllowed = 2;  // in a block, once at its end
 
-  static FastPathFunction FastPath(LinePath path) {
+  // The common lines from `at`, the start of a line; returns where the first other line starts.
+  // The portable loop takes what the AVX2 one leaves: the lines that end in a carriage return
+  // alone, and the last of the block.
+  std::size_t TakeCommonLines(std::string_view block, std::size_t at) {
+    FastPathInput in{block.data(), at, block.size(), image_.data(), events_.data()};
 #if defined(__x86_64__)
-    if (path == LinePath::Wide && FastestLinePath() == LinePath::Wide) return TakeCommonLinesWide;
+    // Where other lines come every few lines, what the AVX2 path takes before it stops costs more
+    // than the portable loop's taking it: after a few such short runs, the block is the portable
+    // loop's.
+    if (fast_ == Fast::Avx2 && shortRuns_ < kShortRunsAllowed) {
+      const Resumed resumed =
+          longLines_ ? TakeCommonLinesAvx2<1>(in, counts_) : TakeCommonLinesAvx2<2>(in, counts_);
+      if (resumed.at - in.at < kShortRun) ++shortRuns_;
+      in.at = resumed.at;
+      counts_ = resumed.counts;
+      if (in.at >= block.size()) return in.at;  // its last line ended with the block
+    }
 #endif
-    static_cast<void>(path);
-    return TakeCommonLinesPortable;
+    // Marked from the first line the portable loop is asked to take: `at` only grows.
+    if (!eventsMarked_) {
+      MarkEvents(block.data(), block.size(), in.at / kWordBytes, events_);
+      eventsMarked_ = true;
+    }
+    const Resumed resumed = TakeCommonLinesPortable(in, counts_);
+    counts_ = resumed.counts;
+    return resumed.at;
   }
 
   // A line feed that opens the block may be the second byte of the line end that closed the
@@ -403,7 +502,10 @@ class RecordReader {
 
   DiseaseStore::Cells& image_;
   LineObserver* const observer_;
-  const FastPathFunction takeCommonLines_;  // none with an observer
+  const Fast fast_;
+  bool eventsMarked_ = false;   // for the current block, from some word on
+  bool longLines_ = false;      // the lines so far average kLongLine bytes or more
+  std::uint8_t shortRuns_ = 0;  // of the AVX2 path in the current block
   Counts counts_;
   std::array<char, kLineReach> carry_{};
   std::size_t carried_ = 0;  // of the current line's first characters, kept in carry_
@@ -462,14 +564,19 @@ void ReadImage(ByteSource& source, LineObserver* observer, LinePath path, Diseas
 
 }  // namespace
 
-LinePath FastestLinePath() {
+bool ProcessorRuns(LinePath path) {
+  if (path == LinePath::Portable) return true;
 #if defined(__x86_64__)
-  static const bool wide = __builtin_cpu_supports("avx512f") &&
-                           __builtin_cpu_supports("avx512bw") &&
-                           __builtin_cpu_supports("avx512vbmi2");
-  if (wide) return LinePath::Wide;
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                           __builtin_cpu_supports("popcnt");
+  return avx2;
+#else
+  return false;
 #endif
-  return LinePath::Portable;
+}
+
+LinePath FastestLinePath() {
+  return ProcessorRuns(LinePath::Avx2) ? LinePath::Avx2 : LinePath::Portable;
 }
 
 void LoadDiseaseStream(DiseaseStore& store, ByteSource& source, LineObserver* observer,
@@ -479,11 +586,11 @@ void LoadDiseaseStream(DiseaseStore& store, ByteSource& source, LineObserver* ob
   swap(store, image);
 }
 
-void LoadDiseaseFile(DiseaseStore& store, const std::filesystem::path& path,
-                     LineObserver* observer) {
+void LoadDiseaseFile(DiseaseStore& store, const std::filesystem::path& path, LineObserver* observer,
+                     LinePath linePath) {
   FileSource file(path);
   DiseaseStore image(DiseaseStore::Uninitialised{});
-  ReadImage(file, observer, FastestLinePath(), image);
+  ReadImage(file, observer, linePath, image);
   file.Close();
   swap(store, image);
 }

@@ -54,11 +54,13 @@ class LineObserver {
   virtual void EndOfFileByte(std::uint64_t offset, std::size_t lineNumber) = 0;
 };
 
-// The loop that takes the common lines of a block (a ";" within reach, then the line end): one
-// for every amd64 processor, and one of 64-byte vectors for those with AVX-512 and its byte
-// compress. Both make the same image; a load takes the fastest this processor has, and a test
-// can ask for either (the wide one only where it runs).
-enum class LinePath : std::uint8_t { Portable, Wide };
+// The loops that take the common lines of a block (a ";" within reach, then the line end): one
+// for every amd64 processor, and one of 32-byte vectors for those with AVX2 (x86-64-v3) that
+// takes the lines ending in ";" and a carriage return and line feed, leaving the others to the
+// first. Both make the same image; a load takes the fastest this processor runs, and a test or a
+// benchmark can ask for either (AVX2 only where it runs: elsewhere it loads by the portable one).
+enum class LinePath : std::uint8_t { Portable, Avx2 };
+bool ProcessorRuns(LinePath path);
 LinePath FastestLinePath();
 
 // Reads every record of the source into a new image of the store, which replaces the store only
@@ -71,6 +73,6 @@ void LoadDiseaseStream(DiseaseStore& store, ByteSource& source, LineObserver* ob
 // Opens, reads and closes the file. Only a regular file is read; anything else (a directory, a
 // FIFO, a device) is refused without being opened, so the window never blocks on it.
 void LoadDiseaseFile(DiseaseStore& store, const std::filesystem::path& path,
-                     LineObserver* observer = nullptr);
+                     LineObserver* observer = nullptr, LinePath linePath = FastestLinePath());
 
 }  // namespace maladies

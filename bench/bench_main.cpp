@@ -31,21 +31,29 @@ constexpr Figure kFigures[] = {
     {"1", "count to a file on /dev/shm / one write(2)", "BM_CountToFile", "BM_WriteOnce", 1.3},
     {"2", "count, output discarded / memcpy", "BM_CountDiscarded", "BM_Memcpy", 3.0},
     {"2", "count into StringConsole / memcpy", "BM_CountToString", "BM_Memcpy", 4.0},
-    {"3", "load, full store, short names / read(2), tmpfs", "BM_Load/ShortNames",
-     "BM_Read/ShortNames", 3.0},
-    {"3", "load, full store, short names / read(2), page cache", "BM_Load/ShortNamesOnDisk",
-     "BM_Read/ShortNamesOnDisk", 4.0},
-    {"3", "load, full store, long names / read(2), tmpfs", "BM_Load/LongNames", "BM_Read/LongNames",
-     2.5},
-    {"3", "load, full store, long names / read(2), page cache", "BM_Load/LongNamesOnDisk",
-     "BM_Read/LongNamesOnDisk", 3.5},
+    {"3", "load (AVX2 path), full store, short names / read(2), tmpfs", "BM_Load/ShortNamesAvx2",
+     "BM_Read/ShortNames", 2.5},
+    {"3", "load (AVX2 path), full store, short names / read(2), page cache",
+     "BM_Load/ShortNamesOnDiskAvx2", "BM_Read/ShortNamesOnDisk", 3.0},
+    {"3", "load (AVX2 path), full store, long names / read(2), tmpfs", "BM_Load/LongNamesAvx2",
+     "BM_Read/LongNames", 2.4},
+    {"3", "load (AVX2 path), full store, long names / read(2), page cache",
+     "BM_Load/LongNamesOnDiskAvx2", "BM_Read/LongNamesOnDisk", 2.75},
+    {"3", "load (portable path), full store, short names / read(2), tmpfs",
+     "BM_Load/ShortNamesPortable", "BM_Read/ShortNames", 0},
+    {"3", "load (portable path), full store, short names / read(2), page cache",
+     "BM_Load/ShortNamesOnDiskPortable", "BM_Read/ShortNamesOnDisk", 0},
+    {"3", "load (portable path), full store, long names / read(2), tmpfs",
+     "BM_Load/LongNamesPortable", "BM_Read/LongNames", 0},
+    {"3", "load (portable path), full store, long names / read(2), page cache",
+     "BM_Load/LongNamesOnDiskPortable", "BM_Read/LongNamesOnDisk", 0},
     {"4", "count clicked in the window / count in the core", "BM_WindowCount", "BM_CoreCount", 1.1},
     {"5", "start-up of maladies / skeleton window", "BM_StartUp/maladies",
      "BM_StartUp/skeleton_window", 1.05},
     {"5", "start-up of maladies / one-label window", "BM_StartUp/maladies",
      "BM_StartUp/label_window", 0},
-    {"5", "peak RSS after load and count - skeleton window", "BM_PeakMemory/skeleton_window", "",
-     1.0},
+    {"5", "peak RSS after load and count - skeleton window (no icon)",
+     "BM_PeakMemory/skeleton_window", "", 1.1},
     {"5", "peak RSS after load and count - one-label window", "BM_PeakMemory/label_window", "", 0},
     {"5", "peak RSS, standard output on a pipe read by cat - on a file", "BM_PeakMemoryOnPipe", "",
      0.3},
@@ -107,6 +115,28 @@ std::string CpuName() {
     if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
   }
   return "unknown CPU";
+}
+
+// The vector extensions a path of the loader could use, as the kernel lists the processor's
+// features: the figures of a path this processor has and users' lack would not count.
+std::string ProcessorFeatures() {
+  std::ifstream info("/proc/cpuinfo");
+  std::string flags;
+  for (std::string line; std::getline(info, line);) {
+    if (line.rfind("flags", 0) == 0) {
+      flags = line.substr(line.find(':') + 1) + " ";
+      break;
+    }
+  }
+  const auto has = [&flags](const char* flag) {
+    return flags.find(" " + std::string(flag) + " ") != std::string::npos;
+  };
+  std::string features = has("sse2") ? "SSE2" : "no SSE2";
+  if (has("avx2") && has("bmi1") && has("bmi2")) features += ", AVX2 and BMI (x86-64-v3)";
+  if (has("avx512f") && has("avx512bw")) {
+    features += std::string(", AVX-512") + (has("avx512_vbmi2") ? " with VBMI2" : "");
+  }
+  return features;
 }
 
 std::string Today() {
@@ -177,7 +207,7 @@ void WriteInto(const std::string& path, const std::string& table, int cpus) {
   }
   std::ostringstream block;
   block << kBegin << "\n\nLast run: " << Today() << ", " << CpuName() << ", " << cpus
-        << " cores.\n\n"
+        << " cores; vector features " << ProcessorFeatures() << ".\n\n"
         << table << '\n'
         << kEnd;
   const std::size_t begin = text.find(kBegin);

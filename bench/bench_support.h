@@ -11,10 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/base_generator.h"
 #include "search/console.h"
+#include "tests/generator/base_generator.h"
 
 namespace maladies::bench {
+
+using generator::BaseShape;
+using generator::MakeDiseaseBase;
+using generator::UseLongNames;
 
 enum class BaseKind {
   Count,           // 6301 records, names of 5 to 40 characters

@@ -126,13 +126,19 @@ void BM_Memcpy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
-void BM_Load(benchmark::State& state, BaseKind kind, Medium medium) {
+// On each path of the loader: a figure counts only from a path that users' processors have, and
+// this machine may have a wider one than most.
+void BM_Load(benchmark::State& state, BaseKind kind, Medium medium, LinePath linePath) {
+  if (!ProcessorRuns(linePath)) {
+    state.SkipWithError("this processor does not run that path of the loader");
+    return;
+  }
   const std::filesystem::path& path = BaseFile(kind, medium);
   auto store = std::make_unique<DiseaseStore>();
   ManualTimer timer;
   for (auto _ : state) {
     timer.Start();
-    LoadDiseaseFile(*store, path);
+    LoadDiseaseFile(*store, path, nullptr, linePath);
     timer.Stop(state);
   }
   state.SetBytesProcessed(state.iterations() *
@@ -164,13 +170,27 @@ BENCHMARK(BM_WriteOnce)->Apply(TimedInMilliseconds);
 BENCHMARK(BM_CountDiscarded)->Apply(TimedInMilliseconds);
 BENCHMARK(BM_CountToString)->Apply(TimedInMilliseconds);
 BENCHMARK(BM_Memcpy)->Apply(TimedInMilliseconds);
-BENCHMARK_CAPTURE(BM_Load, ShortNames, BaseKind::FullShortNames, Medium::Tmpfs)
+BENCHMARK_CAPTURE(BM_Load, ShortNamesAvx2, BaseKind::FullShortNames, Medium::Tmpfs, LinePath::Avx2)
     ->Apply(TimedInMilliseconds);
-BENCHMARK_CAPTURE(BM_Load, ShortNamesOnDisk, BaseKind::FullShortNames, Medium::Disk)
+BENCHMARK_CAPTURE(BM_Load, ShortNamesOnDiskAvx2, BaseKind::FullShortNames, Medium::Disk,
+                  LinePath::Avx2)
     ->Apply(TimedInMilliseconds);
-BENCHMARK_CAPTURE(BM_Load, LongNames, BaseKind::FullLongNames, Medium::Tmpfs)
+BENCHMARK_CAPTURE(BM_Load, LongNamesAvx2, BaseKind::FullLongNames, Medium::Tmpfs, LinePath::Avx2)
     ->Apply(TimedInMilliseconds);
-BENCHMARK_CAPTURE(BM_Load, LongNamesOnDisk, BaseKind::FullLongNames, Medium::Disk)
+BENCHMARK_CAPTURE(BM_Load, LongNamesOnDiskAvx2, BaseKind::FullLongNames, Medium::Disk,
+                  LinePath::Avx2)
+    ->Apply(TimedInMilliseconds);
+BENCHMARK_CAPTURE(BM_Load, ShortNamesPortable, BaseKind::FullShortNames, Medium::Tmpfs,
+                  LinePath::Portable)
+    ->Apply(TimedInMilliseconds);
+BENCHMARK_CAPTURE(BM_Load, ShortNamesOnDiskPortable, BaseKind::FullShortNames, Medium::Disk,
+                  LinePath::Portable)
+    ->Apply(TimedInMilliseconds);
+BENCHMARK_CAPTURE(BM_Load, LongNamesPortable, BaseKind::FullLongNames, Medium::Tmpfs,
+                  LinePath::Portable)
+    ->Apply(TimedInMilliseconds);
+BENCHMARK_CAPTURE(BM_Load, LongNamesOnDiskPortable, BaseKind::FullLongNames, Medium::Disk,
+                  LinePath::Portable)
     ->Apply(TimedInMilliseconds);
 BENCHMARK_CAPTURE(BM_Read, ShortNames, BaseKind::FullShortNames, Medium::Tmpfs)
     ->Apply(TimedInMilliseconds);

@@ -4,10 +4,10 @@
 #include <iostream>
 #include <string>
 
-#include "bench/base_generator.h"
+#include "tests/generator/base_generator.h"
 
 int main(int argc, char* argv[]) {
-  maladies::bench::BaseShape shape;
+  maladies::generator::BaseShape shape;
   std::string file;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -28,6 +28,6 @@ int main(int argc, char* argv[]) {
     std::cerr << "usage: make_base [--full] [--long] [--records=N] FILE\n";
     return 2;
   }
-  std::ofstream(file, std::ios::binary) << maladies::bench::MakeDiseaseBase(shape);
+  std::ofstream(file, std::ios::binary) << maladies::generator::MakeDiseaseBase(shape);
   return 0;
 }

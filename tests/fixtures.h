@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "base/failure.h"
 #include "base/loader.h"
@@ -88,14 +89,20 @@ template <typename Case>
 requires requires(const Case& c) { std::string_view(c.what); }
 void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
-// Both loops that take the loader's common lines; a test of the loader runs on each.
-inline constexpr LinePath kLinePaths[] = {LinePath::Portable, LinePath::Wide};
-
-inline std::string NameOf(LinePath path) {
-  return path == LinePath::Portable ? "Portable" : "Wide";
+// The loops that take the loader's common lines which this processor runs; a test of the loader
+// runs on each. LoaderTest.RunsEveryPathThisProcessorHas says which it lacks, and why.
+inline std::vector<LinePath> LinePathsHere() {
+  std::vector<LinePath> paths;
+  for (const LinePath path : {LinePath::Portable, LinePath::Avx2}) {
+    if (ProcessorRuns(path)) paths.push_back(path);
+  }
+  return paths;
 }
 
-// Skips a test of the wide path on a processor that cannot run it.
+inline std::string NameOf(LinePath path) {
+  return path == LinePath::Portable ? "Portable" : "Avx2";
+}
+
 inline LinePath PathOf(LinePath path) { return path; }
 template <typename... Rest>
 LinePath PathOf(const std::tuple<Rest...>& param) {
@@ -124,11 +131,6 @@ struct ParamName {
 template <typename Param>
 class OnEachLinePath : public testing::TestWithParam<Param> {
  protected:
-  void SetUp() override {
-    if (PathOf(this->GetParam()) == LinePath::Wide && FastestLinePath() != LinePath::Wide) {
-      GTEST_SKIP() << "this processor has no AVX-512 byte compress";
-    }
-  }
   LinePath path() const { return PathOf(this->GetParam()); }
 };
 

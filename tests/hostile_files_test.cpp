@@ -18,9 +18,9 @@
 #include "base/loader.h"
 #include "base/regular_file.h"
 #include "base/store.h"
-#include "bench/base_generator.h"
 #include "fixtures.h"
 #include "fuzz/loader_model.h"
+#include "tests/generator/base_generator.h"
 
 namespace maladies {
 namespace {
@@ -52,7 +52,8 @@ struct HostileCase {
 };
 
 std::vector<HostileCase> Cases() {
-  const std::string tooMany = bench::MakeDiseaseBase(bench::EvenRecords(kStoreRows + 1, 100));
+  const std::string tooMany =
+      generator::MakeDiseaseBase(generator::EvenRecords(kStoreRows + 1, 100));
   return {
       {"no file", [](const fs::path&) {}, "Fichier introuvable", ""},
       {"a directory", [](const fs::path& p) { fs::create_directory(p); },

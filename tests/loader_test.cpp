@@ -11,6 +11,7 @@
 #include <algorithm>  // std::min, std::fill_n
 #include <cstring>    // std::strlen
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -18,10 +19,10 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "bench/base_generator.h"
 #include "expect_throw.h"
 #include "fixtures.h"
 #include "fuzz/loader_model.h"
+#include "tests/generator/base_generator.h"
 
 namespace maladies {
 namespace {
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 using testing_support::PrintTo;
 
 using testing_support::kAccessRefused;
-using testing_support::kLinePaths;
+using testing_support::LinePathsHere;
 using testing_support::OnEachLinePath;
 using testing_support::ParamName;
 using testing_support::Repeated;
@@ -70,8 +71,37 @@ std::string PlainReading(std::string_view file) {
   return load.refusal.value_or(load.stream);
 }
 
+// Told of every line, and keeping nothing: a load it listens to takes the general path alone.
+class Silent final : public LineObserver {
+  void Line(const FileLine&) override {}
+  void EndOfFileByte(std::uint64_t, std::size_t) override {}
+};
+
+// The file loaded by the path, as the stream or the message of the refusal, which must be the
+// model's; and where it loads, every cell the same as the general path alone makes.
+void ExpectLoadsAsTheModelAndTheGeneralPath(const std::string& file, std::size_t block,
+                                            LinePath path) {
+  std::string got;
+  std::unique_ptr<DiseaseStore> store;
+  try {
+    store = StoreOf(file, block, path);
+    got = Stream(*store);
+  } catch (const DataError& error) {
+    got = error.what();
+  }
+  ASSERT_EQ(got, PlainReading(file));
+  if (store == nullptr) return;
+  const auto general = std::make_unique<DiseaseStore>();
+  StringSource source(file, block);
+  Silent silent;
+  LoadDiseaseStream(*general, source, &silent, path);
+  ASSERT_EQ(general->cells(), store->cells());
+}
+
 // 6500 records of 100 cells with their ";" fill the store to its last cell.
-std::string FullBase() { return bench::MakeDiseaseBase(bench::EvenRecords(kStoreRows, 100)); }
+std::string FullBase() {
+  return generator::MakeDiseaseBase(generator::EvenRecords(kStoreRows, 100));
+}
 
 const std::string kLong250(250, 'x');
 
@@ -134,7 +164,7 @@ TEST_P(LoaderStreamTest, GivesTheStreamThenEndMarks) {
 INSTANTIATE_TEST_SUITE_P(Blocks, LoaderStreamTest,
                          testing::Combine(testing::ValuesIn(kStreamCases),
                                           testing::Values(1, 2, 3, 7, 1 << 16),
-                                          testing::ValuesIn(kLinePaths)),
+                                          testing::ValuesIn(LinePathsHere())),
                          ParamName());
 
 struct RefusalCase {
@@ -170,12 +200,41 @@ TEST_P(LoaderRefusalTest, RefusesTheFileAndKeepsTheStore) {
 
 INSTANTIATE_TEST_SUITE_P(LinesWithoutSemicolon, LoaderRefusalTest,
                          testing::Combine(testing::ValuesIn(kRefusals), testing::Values(5, 1 << 16),
-                                          testing::ValuesIn(kLinePaths)),
+                                          testing::ValuesIn(LinePathsHere())),
                          ParamName());
+
+// The tests of the loader run on every path this processor runs, as the kernel's list of its
+// features tells; a path it lacks is said here, once, with why.
+TEST(LoaderTest, RunsEveryPathThisProcessorHas) {
+  EXPECT_TRUE(ProcessorRuns(LinePath::Portable));
+#if !defined(__x86_64__)
+  EXPECT_FALSE(ProcessorRuns(LinePath::Avx2));
+  GTEST_SKIP() << "no AVX2 path on this architecture: only the loader's portable path is tested";
+#endif
+  std::ifstream info("/proc/cpuinfo");
+  std::string flags;
+  for (std::string line; std::getline(info, line);) {
+    if (line.starts_with("flags")) {
+      flags = line + " ";
+      break;
+    }
+  }
+  ASSERT_FALSE(flags.empty()) << "no flags in /proc/cpuinfo";
+  const auto has = [&flags](const char* flag) {
+    return flags.find(" " + std::string(flag) + " ") != std::string::npos;
+  };
+  const bool avx2 = has("avx2") && has("bmi1") && has("popcnt");
+  EXPECT_EQ(ProcessorRuns(LinePath::Avx2), avx2);
+  EXPECT_EQ(FastestLinePath(), avx2 ? LinePath::Avx2 : LinePath::Portable);
+  if (!avx2) {
+    GTEST_SKIP() << "this processor has no AVX2 (x86-64-v3): the loader's AVX2 path is not "
+                    "tested here, only its portable path";
+  }
+}
 
 class LoaderPathTest : public OnEachLinePath<LinePath> {};
 
-INSTANTIATE_TEST_SUITE_P(Paths, LoaderPathTest, testing::ValuesIn(kLinePaths), ParamName());
+INSTANTIATE_TEST_SUITE_P(Paths, LoaderPathTest, testing::ValuesIn(LinePathsHere()), ParamName());
 
 TEST_P(LoaderPathTest, ABaseFillingEveryCellLoadsWithoutEndMark) {
   const std::string full = FullBase();
@@ -308,7 +367,7 @@ TEST_P(LoaderReachTest, RefusesTheLineOnceItsFirst200CharactersHaveGoneBy) {
 
 INSTANTIATE_TEST_SUITE_P(Splits, LoaderReachTest,
                          testing::Combine(testing::ValuesIn(kReachCases),
-                                          testing::ValuesIn(kLinePaths)),
+                                          testing::ValuesIn(LinePathsHere())),
                          ParamName());
 
 // Where a line, its line end or 0x1A meets the end of a 64 KiB block: the file is padded with
@@ -358,7 +417,7 @@ TEST_P(LoaderBoundaryTest, ChangesNothingWhereverTheBlockEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Tails, LoaderBoundaryTest,
                          testing::Combine(testing::ValuesIn(kBoundaryCases),
-                                          testing::ValuesIn(kLinePaths)),
+                                          testing::ValuesIn(LinePathsHere())),
                          ParamName());
 
 TEST_P(LoaderPathTest, ReadsRandomFilesAsThePlainModelDoes) {
@@ -410,15 +469,146 @@ TEST_P(LoaderPathTest, LinesEndingAnywhereInAWordLoadLikeTheOthers) {
   }
 }
 
+// The lines the AVX2 path takes end in ";", a carriage return and a line feed; any other line,
+// and any line that only looks like one of those, set at every place of two 64-byte words among
+// such lines, must be handed over to the other loops, and the lines after it taken up again, as
+// the model and the general path read them.
+struct OddLineCase {
+  const char* what;
+  std::string line;
+};
+
+const OddLineCase kOddLines[] = {
+    {"a carriage return alone", "1213A;\r"},
+    {"a carriage return alone, then one with its line feed", "1213A;\r\r\n"},
+    {"a line feed after the ;", "1213A;\n\r\n"},
+    {"text after the ;", "1213A;rest\r\n"},
+    // The other loops take the odd line, and the next one starts where a loop is given it.
+    {"text after the ;, then an empty line", "1213A;rest\r\n\r\n"},
+    {"text after the ;, then a line of one character and no ;", "1213A;rest\r\nx\r\n"},
+    {"text after the ;, then a line of a ; and text", "1213A;rest\r\n;x\r\n"},
+    {"a second ;", "1213A;;\r\n"},
+    {"an empty line", "\r\n"},
+    {"a second line feed, which opens the next line", "1213A;\r\n\n"},
+    {"a line feed in the name", "12\n13A;\r\n"},
+    {"a tab and a byte past 0x7F in the name", "12\t13\xE9;\r\n"},
+    {"0x1A in the name", "1213A\x1A;\r\n"},
+    {"0x1A after the carriage return", "1213A;\r\x1A\n"},
+    {"a line of 127 characters before its ;", "1213" + std::string(123, 'L') + ";\r\n"},
+    {"a line of 128 characters before its ;", "1213" + std::string(124, 'L') + ";\r\n"},
+    {"a line of 192 characters before its ;", "1213" + std::string(188, 'L') + ";\r\n"},
+    {"the ; as 200th character", "1213" + std::string(195, 'L') + ";\r\n"},
+    {"the ; as 201st character", "1213" + std::string(196, 'L') + ";\r\n"},
+};
+
+class LoaderOddLineTest : public OnEachLinePath<std::tuple<OddLineCase, LinePath>> {};
+
+TEST_P(LoaderOddLineTest, IsReadWhereverItStandsAmongCommonLines) {
+  const OddLineCase& odd = std::get<OddLineCase>(GetParam());
+  // A first line of 7 to 134 bytes puts the odd one at every place of a word, twice.
+  for (std::size_t first = 7; first < 7 + 2 * 64; ++first) {
+    std::string file = "4252" + std::string(first - 7, 'P') + ";\r\n";
+    for (int line = 0; line < 3; ++line) file += "3112" + std::string(20 + 9 * line, 'C') + ";\r\n";
+    file += odd.line;
+    for (int line = 0; line < 20; ++line)
+      file += "2313" + std::string(1 + line * 7 % 45, 'B') + ";\r\n";
+    SCOPED_TRACE("a first line of " + std::to_string(first) + " bytes");
+    ExpectLoadsAsTheModelAndTheGeneralPath(file, 1 << 16, path());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LoaderOddLineTest,
+                         testing::Combine(testing::ValuesIn(kOddLines),
+                                          testing::ValuesIn(LinePathsHere())),
+                         ParamName());
+
+// Where the lines read so far average 80 bytes or more, the AVX2 path stores the first line a word
+// begins without a branch and branches for the others, which such lines seldom need: files of long
+// lines with runs of short ones, in blocks of 4 KiB so that every block but the first is read so.
+TEST_P(LoaderPathTest, LongLinesWithRunsOfShortOnesLoadLikeTheOthers) {
+  std::mt19937 random(33);  // fixed, so that a failure comes back
+  for (int round = 0; round < 20; ++round) {
+    std::string file;
+    while (file.size() < 40000) {
+      if (random() % 8 == 0) {
+        for (unsigned run = 2 + random() % 6; run > 0; --run) {
+          file += "1213" + std::string(random() % 16, 'S') + ";\r\n";
+        }
+      } else {
+        file += "2313" + std::string(76 + random() % 110, 'L') + ";\r\n";
+      }
+    }
+    // Now and then a line that refuses the file, which must name its line.
+    if (round % 3 == 0) file += std::string(150, 'N') + "\r\n";
+    for (const std::size_t block : {std::size_t{4096}, std::size_t{1} << 16}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", blocks of " + std::to_string(block));
+      ExpectLoadsAsTheModelAndTheGeneralPath(file, block, path());
+    }
+  }
+}
+
+// A source that puts more after the bytes it gives than it says: a line feed, a ";", a carriage
+// return, in turn, up to the end of the buffer. A loader that looks past what a read gave would
+// take them for the file's.
+class Scribbling final : public ByteSource {
+ public:
+  Scribbling(std::string text, std::size_t block) : text_(std::move(text)), block_(block) {}
+  std::size_t ReadSome(std::span<char> buffer) override {
+    const std::size_t count = std::min({block_, buffer.size(), text_.size() - offset_});
+    std::memcpy(buffer.data(), text_.data() + offset_, count);
+    for (std::size_t i = count; i < buffer.size(); ++i) buffer[i] = "\n;\r"[(i - count) % 3];
+    offset_ += count;
+    return count;
+  }
+
+ private:
+  std::string text_;
+  std::size_t block_;
+  std::size_t offset_ = 0;
+};
+
+TEST_P(LoaderPathTest, NeverReadsPastTheBytesARead) {
+  std::string file;
+  for (int line = 0; line < 300; ++line)
+    file += "3112" + std::string(line * 11 % 70, 'C') + ";\r\n";
+  for (std::size_t block = 60; block < 260; block += 7) {
+    SCOPED_TRACE("blocks of " + std::to_string(block));
+    const auto store = std::make_unique<DiseaseStore>();
+    Scribbling source(file, block);
+    LoadDiseaseStream(*store, source, nullptr, path());
+    ASSERT_EQ(Stream(*store), PlainReading(file));
+  }
+}
+
+// Lines that all end where blocks end, whatever the size of the blocks: the fast paths take the
+// last line of a block up to the block's last byte, and the next block starts with a line.
+TEST_P(LoaderPathTest, LinesEndingWithTheirBlocksLoadLikeTheOthers) {
+  for (const std::size_t line : {33, 65, 66, 130}) {
+    const std::string file =
+        Repeated("1213" + std::string(line - 7, 'A') + ";\r\n", static_cast<int>(6000 / line));
+    for (std::size_t lines = 1; lines * line < 400; ++lines) {
+      SCOPED_TRACE(std::to_string(lines) + " lines of " + std::to_string(line) + " bytes a block");
+      ExpectLoadsAsTheModelAndTheGeneralPath(file, lines * line, path());
+    }
+  }
+  // In blocks of 64 KiB, the fast paths taken up after a line of text after its ";", which puts
+  // the start of their words at every place against the end of the block.
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  for (std::size_t odd = 9; odd < 9 + 64; ++odd) {
+    SCOPED_TRACE("an odd first line of " + std::to_string(odd) + " bytes");
+    std::string file = "1213" + std::string(odd - 9, 'O') + ";rest\r\n";
+    while (file.size() + 60 + 70 <= kBlock) file += "2313" + std::string(53, 'B') + ";\r\n";
+    file += "3112" + std::string(kBlock - file.size() - 7, 'C') + ";\r\n";
+    file += Repeated("4203D;\r\n", 20);
+    ExpectLoadsAsTheModelAndTheGeneralPath(file, kBlock, path());
+  }
+}
+
 // Every irregular line among many common ones, in files of several blocks: the fast paths take
 // the runs of common lines, the general path the rest, and where one hands over to the other
 // nothing may change. The image must be the model's, and the one the general path alone makes
 // when an observer is told of every line.
 TEST_P(LoaderPathTest, ReadsLargeFilesAsThePlainModelAndTheGeneralPathDo) {
-  class Silent final : public LineObserver {
-    void Line(const FileLine&) override {}
-    void EndOfFileByte(std::uint64_t, std::size_t) override {}
-  };
   std::mt19937 random(21);  // fixed, so that a failure comes back
   const auto name = [&random](std::size_t length) {
     std::string text(length, 'N');
@@ -502,10 +692,10 @@ TEST_P(LoaderStoreEndTest, LoadsTheRecordsThatFitOrRefusesTheBase) {
   for (std::size_t first = 5; first < end.cells; first += 40) {
     SCOPED_TRACE("a first record of " + std::to_string(first) + " cells");
     const std::size_t records = (total - first - 5) / end.cells;
-    const std::string file = "3112" + std::string(first - 5, 'F') + ";\r\n" +
-                             bench::MakeDiseaseBase(bench::EvenRecords(records, end.cells)) +
-                             "4252" + std::string(total - first - end.cells * records - 5, 'L') +
-                             ";\r\n";
+    const std::string file =
+        "3112" + std::string(first - 5, 'F') + ";\r\n" +
+        generator::MakeDiseaseBase(generator::EvenRecords(records, end.cells)) + "4252" +
+        std::string(total - first - end.cells * records - 5, 'L') + ";\r\n";
     StringSource source(file);
     if (total > kStoreCells) {
       ExpectRefused<DataError>(source, path(), model::TooLarge());
@@ -522,7 +712,7 @@ TEST_P(LoaderStoreEndTest, LoadsTheRecordsThatFitOrRefusesTheBase) {
 
 INSTANTIATE_TEST_SUITE_P(Bases, LoaderStoreEndTest,
                          testing::Combine(testing::ValuesIn(kStoreEnds),
-                                          testing::ValuesIn(kLinePaths)),
+                                          testing::ValuesIn(LinePathsHere())),
                          ParamName());
 
 // The loader reads 64 KiB blocks into the image's last cells (the last 65,600) while no record
@@ -553,10 +743,49 @@ TEST_P(LoaderTailTest, LoadsTheBlockThatBringsTheRecordsToTheImagesLastCells) {
 INSTANTIATE_TEST_SUITE_P(Shortfalls, LoaderTailTest,
                          testing::Combine(testing::Values(0, 1, 64, 200, 256, 300, 600, 1000, 65991,
                                                           65992),
-                                          testing::ValuesIn(kLinePaths)),
+                                          testing::ValuesIn(LinePathsHere())),
                          [](const auto& info) {
                            return std::to_string(std::get<0>(info.param)) + "CellsShort" +
                                   testing_support::NameOf(std::get<1>(info.param));
+                         });
+
+// Where a block starts with the end of a line begun in the last one, that line's first 200
+// characters go into the image before anything of the block is taken, and the fast paths write
+// past the records they lay: a block read into the image's last cells must stand far enough from
+// the records that neither reaches bytes of it not yet read. Bases whose records stand these many
+// cells short of those last cells where a block starts (fewer than none: past them), the block
+// opening with the ";" of a line of 199 characters begun before it, then records of 2 cells.
+class LoaderCarriedTailTest : public OnEachLinePath<std::tuple<std::ptrdiff_t, LinePath>> {};
+
+TEST_P(LoaderCarriedTailTest, LoadsTheRecordsOfTheBlockWhateverBufferItWentTo) {
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  constexpr std::size_t kLastCells = kBlock + 64;
+  const std::size_t cells = kStoreCells - kLastCells - std::get<0>(GetParam());
+  // Records of 200 cells, the last ones shorter to make up the count.
+  const auto record = [](std::size_t size) { return "1213" + std::string(size - 5, 'A') + ";\r"; };
+  std::string file = Repeated(record(200), static_cast<int>(cells / 200 - 1));
+  const std::size_t rest = 200 + cells % 200;
+  file += rest > 200 ? record(rest / 2) + record(rest - rest / 2) : record(rest);
+  const std::string carried = "2313" + std::string(195, 'H');  // its ";" opens the block
+  const std::size_t boundary = (file.size() + carried.size() + kBlock - 1) / kBlock * kBlock;
+  file.append(boundary - carried.size() - file.size(), '\r');  // empty lines
+  file += carried + ";\r\n" + Repeated("1;\r\n", 300);
+  std::string expected = PlainReading(file);
+  ASSERT_EQ(expected.size(), cells + 200 + 300 * 2);
+  expected.resize(kStoreCells, EndMark);
+  const auto store = StoreOf(file, kBlock, path());
+  EXPECT_EQ(std::string_view(store->cells().data(), kStoreCells), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shortfalls, LoaderCarriedTailTest,
+                         testing::Combine(testing::Values(-3000, -1, 0, 1, 100, 196, 199, 230, 256,
+                                                          257, 300, 456, 65991, 65992),
+                                          testing::ValuesIn(LinePathsHere())),
+                         [](const auto& info) {
+                           const std::ptrdiff_t shortfall = std::get<0>(info.param);
+                           return (shortfall < 0 ? "Past" + std::to_string(-shortfall)
+                                                 : std::to_string(shortfall)) +
+                                  "CellsShort" + testing_support::NameOf(std::get<1>(info.param));
                          });
 
 // Every line as the observer hears of it.

@@ -54,6 +54,20 @@ class DesktopTest : public QObject {
     std::filesystem::remove(QFile::encodeName(work_.path()).toStdString() + "/lat\xE9.txt");
   }
 
+  // The window's icon is drawn from pixels built in: preparing the application and drawing the
+  // icon loads no plugin that reads an image or draws an icon (the first test to run, before any
+  // other reads the SVG).
+  void theWindowIconNeedsNoImagePlugin() {
+    QVERIFY(!QApplication::windowIcon().pixmap(48, 48).isNull());
+    QFile maps("/proc/self/maps");
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libQt6Gui"));
+    for (const char* plugins : {"/imageformats/", "/iconengines/", "libQt6Svg"}) {
+      QVERIFY2(!mapped.contains(plugins), plugins);
+    }
+  }
+
   void theCommandLineIsRead_data() {
     QTest::addColumn<QByteArrayList>("arguments");
     QTest::addColumn<int>("status");  // -1: the window opens
@@ -253,22 +267,24 @@ class DesktopTest : public QObject {
   }
 
   // The desktop matches a window to its launcher by the desktop file's name, and shows the
-  // window's own icon: where no icon theme holds the installed one, the copy built in.
+  // window's own icon: the installed SVG as Qt's SVG icon engine draws it, at each size the
+  // window carries.
   void theWindowNamesItsLauncherAndCarriesTheIcon() {
     QCOMPARE(QGuiApplication::desktopFileName(), QString("fr.ateliermaladies.maladies"));
-    QFile builtIn(":/icons/fr.ateliermaladies.maladies.svg");
-    QFile installed(ICON_FILE);
-    QVERIFY(builtIn.open(QIODevice::ReadOnly));
-    QVERIFY(installed.open(QIODevice::ReadOnly));
-    QCOMPARE(builtIn.readAll(), installed.readAll());
-    const QImage shown = QApplication::windowIcon().pixmap(48, 48).toImage();
-    QVERIFY(!shown.isNull());
-    QCOMPARE(shown.pixelColor(20, 20), QColor(Qt::white));
+    const QIcon shown = QApplication::windowIcon();
+    const QIcon installed(ICON_FILE);
+    QCOMPARE(shown.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {64, 64}, {128, 128}}));
+    for (const QSize& size : shown.availableSizes()) {
+      const QImage pixels = shown.pixmap(size).toImage();
+      QCOMPARE(pixels.size(), size);
+      QCOMPARE(pixels, installed.pixmap(size).toImage().convertToFormat(pixels.format()));
+    }
+    QCOMPARE(shown.pixmap(48, 48).toImage().pixelColor(20, 20), QColor(Qt::white));
   }
 
-  // An installed icon, where the data folders hold one, comes before the copy built in: a theme
-  // or a package may draw it anew.
-  void theInstalledIconComesFirst() {
+  // The pixels are the program's own: an icon theme that draws the icon anew changes the
+  // desktop's icon, not the window's.
+  void theWindowIconIsTheProgramsOwn() {
     const QString apps = work_.filePath("data/icons/hicolor/scalable/apps");
     QVERIFY(QDir().mkpath(apps));
     QFile icon(apps + "/fr.ateliermaladies.maladies.svg");
@@ -285,10 +301,7 @@ class DesktopTest : public QObject {
     const QColor shown = QApplication::windowIcon().pixmap(48, 48).toImage().pixelColor(20, 20);
     qputenv("XDG_DATA_DIRS", dataDirs);
     qputenv("XDG_DATA_HOME", dataHome);
-    maladies::PrepareApplication();
-    QCOMPARE(shown, QColor(Qt::red));
-    QCOMPARE(QApplication::windowIcon().pixmap(48, 48).toImage().pixelColor(20, 20),
-             QColor(Qt::white));
+    QCOMPARE(shown, QColor(Qt::white));
   }
 
  private:

@@ -41,8 +41,7 @@ contents)
       fail "${field%%=*}: $(dpkg-deb -f "$deb" "${field%%=*}")"
   done
   depends=$(dpkg-deb -f "$deb" Depends)
-  for package in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation2 qt6-translations-l10n \
-    libqt6svg6; do
+  for package in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation2 qt6-translations-l10n; do
     echo "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" ||
       fail "Depends lacks $package: $depends"
   done

@@ -4,10 +4,10 @@
 // counts must find what a plain loop over the model's records finds, or fail at the same record.
 //
 // Input: byte 0 chooses the earlier base (bit 0), whether a read fails (bit 1), the loader's
-// portable path for its common lines rather than the fastest this processor has (bit 2) and
-// whether the file is repeated to about the store's size (bits 3-7 all set); bytes 1 to 4 are the
-// block sizes handed out in turn (0 for 64 KiB), byte 5 the read that fails and the number of
-// copies around the store's size; the rest is the file.
+// portable path for its common lines rather than the fastest this processor runs (bit 2: so every
+// path it runs is fuzzed) and whether the file is repeated to about the store's size (bits 3-7 all
+// set); bytes 1 to 4 are the block sizes handed out in turn (0 for 64 KiB), byte 5 the read that
+// fails and the number of copies around the store's size; the rest is the file.
 #include <algorithm>  // std::min
 #include <cstddef>    // std::size_t
 #include <cstdint>    // std::uint8_t
@@ -22,12 +22,12 @@
 #include "base/failure.h"
 #include "base/loader.h"
 #include "base/store.h"
-#include "bench/base_generator.h"
 #include "loader_model.h"
 #include "search/console.h"
 #include "search/count.h"
 #include "search/criteria.h"
 #include "search/scan.h"
+#include "tests/generator/base_generator.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ class BlockSource final : public ByteSource {
 const DiseaseStore& EarlierBase(int which) {
   static const auto bases = [] {
     auto made = std::make_unique<DiseaseStore[]>(2);
-    const std::string full = bench::MakeDiseaseBase(bench::EvenRecords(kStoreRows, 100));
+    const std::string full = generator::MakeDiseaseBase(generator::EvenRecords(kStoreRows, 100));
     const std::uint8_t sizes[4] = {0, 0, 0, 0};
     BlockSource smallSource(model::kEarlierBase, sizes, {});
     LoadDiseaseStream(made[0], smallSource);

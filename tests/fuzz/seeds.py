@@ -55,6 +55,9 @@ def loader_seeds():
     yield bytes([31 << 3, 0, 0, 0, 0, 0]) + b"1213" + b"N" * 30 + b";\r\n"
     yield bytes([31 << 3, 0, 0, 0, 0, 2]) + b"1213" + b"A" * 95 + b";\r\n"
     yield bytes([31 << 3 | 4, 0, 0, 0, 0, 2]) + b"1213" + b"A" * 95 + b";\r\n"
+    # Found by the fuzzer: repeated, a line of the AVX2 path ends with a 64 KiB block.
+    yield (bytes([0xF9, 0, 0, 0x4E, 0x7A, 0x6D]) + b"\x00" * 123 + b";\r\n1213" + b"\xbd" * 21 +
+           b"\x00\x00A\x001C;\r\n")
 
 
 def scan_seed(image, commands, row=1, column=1, number=1, at_end=False, filler=0,

@@ -1,4 +1,4 @@
-#include "bench/base_generator.h"
+#include "tests/generator/base_generator.h"
 
 #include <algorithm>  // std::min
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "base/store.h"
 
-namespace maladies::bench {
+namespace maladies::generator {
 namespace {
 
 // Words that medical names are made of, so that names have the spread of lengths, blanks and
@@ -89,4 +89,4 @@ class Generator {
 
 std::string MakeDiseaseBase(const BaseShape& shape) { return Generator(shape).Make(); }
 
-}  // namespace maladies::bench
+}  // namespace maladies::generator

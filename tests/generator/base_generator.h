@@ -1,12 +1,13 @@
-// Disease bases made to measure, so that every benchmark reads the same kind of data: upper-case
-// French names, each disease on one to four lines, in the data file's own format.
+// Disease bases made to measure, so that the benchmarks, the tests and the fuzz targets read the
+// same kind of data: upper-case French names, each disease on one to four lines, in the data
+// file's own format.
 #pragma once
 
 #include <cstddef>  // std::size_t
 #include <cstdint>  // std::uint32_t
 #include <string>
 
-namespace maladies::bench {
+namespace maladies::generator {
 
 struct BaseShape {
   std::size_t records = 6301;
@@ -33,4 +34,4 @@ inline BaseShape EvenRecords(std::size_t records, std::size_t cells) {
 // over all of them.
 std::string MakeDiseaseBase(const BaseShape& shape);
 
-}  // namespace maladies::bench
+}  // namespace maladies::generator
