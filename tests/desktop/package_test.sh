@@ -23,7 +23,8 @@ contents)
   files_under "$work/fs" >"$work/seen"
   diff -u "$work/expected" "$work/seen"
   launcher=$work/fs/usr/share/applications/fr.ateliermaladies.maladies.desktop
-  grep -qx 'Exec=/usr/bin/maladies' "$launcher" || fail "$(grep '^Exec=' "$launcher")"
+  grep -qx 'Exec=/usr/bin/maladies --fenetre-console' "$launcher" ||
+    fail "$(grep '^Exec=' "$launcher")"
   grep -qx 'Path=/usr/share/maladies' "$launcher" || fail "$(grep '^Path=' "$launcher")"
   [ "$(dpkg-deb -f "$deb" Package)" = maladies ] || fail "the package is not named maladies"
   depends=$(dpkg-deb -f "$deb" Depends)
@@ -36,9 +37,9 @@ contents)
   version=$(dpkg-deb -f "$deb" Version)
   latest=$(gzip -dc "$work/fs/usr/share/doc/maladies/changelog.gz" | head -n 1)
   [ "$latest" = "${latest#maladies ($version) }" ] && fail "the changelog starts with: $latest"
-  # The launcher opens a terminal, which the package must bring or ask for.
+  # The launcher shows the console in a window of its own: no terminal is needed.
   recommends=$(dpkg-deb -f "$deb" Recommends)
-  [ "$recommends" = x-terminal-emulator ] || fail "Recommends: $recommends"
+  [ -z "$recommends" ] || fail "Recommends: $recommends"
   ;;
 lintian)
   lintian --pedantic --display-info --display-experimental --fail-on error,warning \
