@@ -1,7 +1,7 @@
 // The console's text as the console window keeps it: the bytes as the core wrote them
-// (Windows-1252, one byte a character) in blocks that never move, and a light index of where
-// the lines start. A counting pass writes some 340,000 lines in one command, so nothing here
-// costs a call or an allocation per line, and nothing is decoded before it is shown.
+// (Windows-1252, one byte a character) in blocks that never move, and a light index: how many
+// lines end before each 4 KiB. A counting pass writes some 340,000 lines in one command, so nothing
+// here costs a call or an allocation per line, and nothing is decoded before it is shown.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace maladies {
 
@@ -58,8 +59,11 @@ class ConsoleText {
   // The row's bytes without their line end: a view into the text, or into `scratch` for a row
   // that crosses from one block to the next; `start` takes where the row starts.
   std::string_view Row(std::uint64_t row, std::string& scratch, Position* start = nullptr) const;
-  // A bound on the longest row, in bytes.
-  std::uint64_t longestRow() const;
+  // The rows from `first` on, in order, as Row gives them, while `take` returns true: what a
+  // window shows, found once for the first row.
+  void ReadRows(std::uint64_t first, std::string& scratch,
+                const std::function<bool(std::uint64_t row, Position start,
+                                         std::string_view bytes)>& take) const;
 
   // The bytes in [from, to), piece by piece in order, each piece a view into the text; `take`
   // returns false to stop. Both ends are clamped to the shown text.
@@ -78,43 +82,48 @@ class ConsoleText {
 
  private:
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-  // Where the first byte is: the line on dropped lines stands before the first byte kept, even
-  // when fewer bytes than it holds were dropped.
+  static constexpr std::size_t kMostSpares = 4;
+  // The index counts the line ends before each page: reaching a line reads at most a page.
+  static constexpr std::size_t kPageBytes = std::size_t{4} << 10;
+  // Where the first byte is, at the start of a block and of a page: the line on dropped lines
+  // stands before the first byte kept, even when fewer bytes than it holds were dropped.
   static constexpr Position kOrigin = Position{1} << 20;
-  // One position in the index for every this many lines: reaching a line reads at most this many
-  // line ends from there.
-  static constexpr std::uint64_t kLinesPerMark = 64;
 
-  // Each new line end after `from`, and where the lines of every kLinesPerMark start.
-  void IndexLineEnds(const char* bytes, std::size_t size, Position from);
   void DropOldLines();
-  // The start of the kept line `line` (counted from the start of the text).
+  // The start of line `line`, counted from the start of the text; a kept one.
   Position LineStart(std::uint64_t line) const;
   std::uint64_t LineOf(Position position) const;
-  // The position past the `count`th line end at or after `from`, or the end of the text.
+  // The position past the `count`th line end from `from`, or the end of the text.
   Position AfterLineEnds(Position from, std::uint64_t count) const;
   // The line end at or after `from`, or the end of the text.
   Position LineEndFrom(Position from) const;
   std::uint64_t lineCount() const;  // kept and dropped, an unfinished last line included
-  // The bytes that are contiguous around the position, and where they start.
+  // The bytes of the block that holds the position, from it to the end of the block or the text.
+  std::string_view Stored(Position position) const;
+  // [from, to) as one view: into the text, or into `scratch` when it crosses a block.
+  std::string_view Span(Position from, Position to, std::string& scratch) const;
+  // The bytes that are contiguous around a position of the shown text, and where they start.
   std::string_view PieceAt(Position position, Position& start) const;
   unsigned char ByteAt(Position position) const;
   bool MatchesAt(Position position, std::string_view folded, const Folding& folding) const;
+  void LetGo();  // the first block
   void SayDropped();
 
   const std::uint64_t mostLines_;
   std::deque<std::unique_ptr<char[]>> blocks_;
-  std::unique_ptr<char[]> spare_;   // a block let go, used again before a new one is made
+  // Blocks let go, used again before a new one is made: past the bound a count drops as many
+  // blocks as it fills, and a new block costs the kernel a fault for each of its pages.
+  std::vector<std::unique_ptr<char[]>> spares_;
   Position blocksBegin_ = kOrigin;  // the position of the first block's first byte
   Position kept_ = kOrigin;         // the first byte kept
   Position end_ = kOrigin;
   std::uint64_t firstLine_ = 0;       // the first line kept; as many were dropped
   std::uint64_t lineEnds_ = 0;        // in the whole text, dropped lines included
   Position lastLineStart_ = kOrigin;  // after the last line end
-  std::uint64_t longest_ = 0;         // a bound on the longest finished line
-  // marks_[i] is the start of line (marksFirst_ + i) * kLinesPerMark.
-  std::deque<Position> marks_{kOrigin};
-  std::uint64_t marksFirst_ = 0;
+  // endsBefore_[i]: the line ends before page pagesFirst_ + i, which starts at
+  // kOrigin + (pagesFirst_ + i) * kPageBytes; there is one for every page started.
+  std::deque<std::uint64_t> endsBefore_{0};
+  std::uint64_t pagesFirst_ = 0;
   std::string notice_;  // the line on dropped lines, with its line end
   std::function<void(Position)> watcher_;
 };

@@ -166,15 +166,28 @@ void ConsoleView::updateScrollBars() {
     vertical->setValue(Clamped(text_.RowOf(top_)));
   }
   top_ = text_.RowStart(firstShownRow());
+  adjusting_ = false;
+  updateWidth();
+  placeFollowButton();
+}
+
+// As wide as the longest row shown: a count's 340,000 rows are never all measured, and a row
+// that does not show needs no room.
+void ConsoleView::updateWidth() {
+  std::uint64_t longest = 0;
+  const std::uint64_t last = firstShownRow() + static_cast<std::uint64_t>(shownRows());
+  text_.ReadRows(firstShownRow(), scratch_,
+                 [&](std::uint64_t row, Position, std::string_view bytes) {
+                   longest = std::max<std::uint64_t>(longest, bytes.size());
+                   return row < last;
+                 });
   QScrollBar* horizontal = horizontalScrollBar();
   const std::uint64_t width =
-      (text_.longestRow() + 1) * static_cast<std::uint64_t>(characterWidth()) + 2 * kMargin;
+      (longest + 1) * static_cast<std::uint64_t>(characterWidth()) + 2 * kMargin;
   const auto room = static_cast<std::uint64_t>(viewport()->width());
   horizontal->setRange(0, Clamped(width > room ? width - room : 0));
   horizontal->setPageStep(viewport()->width());
   horizontal->setSingleStep(characterWidth());
-  adjusting_ = false;
-  placeFollowButton();
 }
 
 // The user scrolled: the view follows the end again once it is back there.
@@ -182,6 +195,7 @@ void ConsoleView::scrolled(int value) {
   if (adjusting_) return;
   following_ = value == verticalScrollBar()->maximum();
   top_ = text_.RowStart(static_cast<std::uint64_t>(value));
+  updateWidth();
   placeFollowButton();
 }
 
@@ -221,37 +235,37 @@ void ConsoleView::paintEvent(QPaintEvent*) {
   const QFontMetrics metrics = fontMetrics();
   const int height = lineHeight();
   const int left = textLeft();
-  const std::uint64_t rows = rowCount();
   const Position selectedFrom = std::min(caret_, anchor_);
   const Position selectedTo = std::max(caret_, anchor_);
   const int width = viewport()->width();
-  int y = kMargin;
-  for (std::uint64_t row = firstShownRow(); row < rows && y < viewport()->height();
-       ++row, y += height) {
-    Position start = 0;
-    const std::string_view bytes = text_.Row(row, scratch_, &start);
-    const QString shown = Shown(bytes);
-    const int baseline = y + metrics.ascent();
-    const Position end = start + bytes.size();
-    if (selectedFrom < selectedTo && selectedFrom <= end && selectedTo > start) {
-      const auto from = static_cast<int>(std::max(selectedFrom, start) - start);
-      const auto to = static_cast<int>(std::min(selectedTo, end) - start);
-      const int x0 = left + metrics.horizontalAdvance(shown.left(from));
-      // A selected line end shows as one more selected column.
-      const int x1 = left + metrics.horizontalAdvance(shown.left(to)) +
-                     (selectedTo > end ? characterWidth() : 0);
-      painter.setPen(colours.color(QPalette::Text));
-      painter.drawText(left, baseline, shown.left(from));
-      painter.fillRect(QRect(x0, y, x1 - x0, height), colours.color(QPalette::Highlight));
-      painter.setPen(colours.color(QPalette::HighlightedText));
-      painter.drawText(x0, baseline, shown.mid(from, to - from));
-      painter.setPen(colours.color(QPalette::Text));
-      painter.drawText(x1 - (selectedTo > end ? characterWidth() : 0), baseline, shown.mid(to));
-    } else if (!shown.isEmpty() && left < width) {
-      painter.setPen(colours.color(QPalette::Text));
-      painter.drawText(left, baseline, shown);
-    }
-  }
+  int y = kMargin - height;
+  text_.ReadRows(
+      firstShownRow(), scratch_, [&](std::uint64_t, Position start, std::string_view bytes) {
+        y += height;
+        if (y >= viewport()->height()) return false;
+        const QString shown = Shown(bytes);
+        const int baseline = y + metrics.ascent();
+        const Position end = start + bytes.size();
+        if (selectedFrom < selectedTo && selectedFrom <= end && selectedTo > start) {
+          const auto from = static_cast<int>(std::max(selectedFrom, start) - start);
+          const auto to = static_cast<int>(std::min(selectedTo, end) - start);
+          const int x0 = left + metrics.horizontalAdvance(shown.left(from));
+          // A selected line end shows as one more selected column.
+          const int x1 = left + metrics.horizontalAdvance(shown.left(to)) +
+                         (selectedTo > end ? characterWidth() : 0);
+          painter.setPen(colours.color(QPalette::Text));
+          painter.drawText(left, baseline, shown.left(from));
+          painter.fillRect(QRect(x0, y, x1 - x0, height), colours.color(QPalette::Highlight));
+          painter.setPen(colours.color(QPalette::HighlightedText));
+          painter.drawText(x0, baseline, shown.mid(from, to - from));
+          painter.setPen(colours.color(QPalette::Text));
+          painter.drawText(x1 - (selectedTo > end ? characterWidth() : 0), baseline, shown.mid(to));
+        } else if (!shown.isEmpty() && left < width) {
+          painter.setPen(colours.color(QPalette::Text));
+          painter.drawText(left, baseline, shown);
+        }
+        return true;
+      });
   if (hasFocus()) {
     const QRect caret = characterRect(caret_);
     if (caret.bottom() >= 0 && caret.top() < viewport()->height()) {

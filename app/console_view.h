@@ -84,6 +84,7 @@ class ConsoleView final : public QAbstractScrollArea {
   void newText(Position from);
   void takeNewText();
   void updateScrollBars();
+  void updateWidth();
   void scrolled(int value);
   void moveCaret(Position position, bool extend);
   void tellCaret();

@@ -105,9 +105,10 @@ struct ConsoleWindows {
   std::unique_ptr<ConsoleWindow> window;
 };
 
+// Never destroyed: it would go at exit, after Qt's own state.
 ConsoleWindows& TheConsoleWindows() {
-  static ConsoleWindows windows;
-  return windows;
+  static auto* windows = new ConsoleWindows;
+  return *windows;
 }
 
 void BM_WindowCountWithConsole(benchmark::State& state) {

@@ -62,7 +62,18 @@ void Append(ConsoleText& text, std::string_view bytes, std::size_t piece) {
 void ExpectRows(const ConsoleText& text, const std::vector<std::string>& rows) {
   ASSERT_EQ(text.rows(), rows.size());
   std::string scratch;
-  std::size_t longest = 0;
+  // In order, as a window reads the rows it shows, from the first and from the middle.
+  for (const std::uint64_t first : {std::uint64_t{0}, std::uint64_t{rows.size() / 2}}) {
+    std::uint64_t next = first;
+    text.ReadRows(first, scratch, [&](std::uint64_t row, Position start, std::string_view bytes) {
+      EXPECT_EQ(row, next);
+      EXPECT_EQ(start, text.RowStart(row));
+      EXPECT_EQ(bytes, rows[row]) << "row " << row;
+      ++next;
+      return true;
+    });
+    EXPECT_EQ(next, rows.size());
+  }
   for (std::uint64_t row = 0; row < rows.size(); ++row) {
     Position start = 0;
     ASSERT_EQ(text.Row(row, scratch, &start), rows[row]) << "row " << row;
@@ -71,9 +82,7 @@ void ExpectRows(const ConsoleText& text, const std::vector<std::string>& rows) {
     for (const Position at : {start, start + rows[row].size() / 2, start + rows[row].size()}) {
       ASSERT_EQ(text.RowOf(at), row) << "row " << row << ", byte " << at - start;
     }
-    longest = std::max(longest, rows[row].size());
   }
-  EXPECT_GE(text.longestRow(), longest);
 }
 
 class ConsoleTextPieceTest : public testing::TestWithParam<std::size_t> {};
