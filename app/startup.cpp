@@ -53,9 +53,8 @@ void AddOptions(QCommandLineParser& parser) {
   parser.addOption({{"v", "version"}, "Affiche la version du programme."});
   parser.addOption({"base", "Lit la base dans FICHIER.", "FICHIER"});
   parser.addOption({"fenetre-console",
-                    "Montre aussi tout ce que la console écrit dans une fenêtre à elle, « Console "
-                    "— maladies », à côté de la fenêtre « Expert » : pour un lancement sans "
-                    "terminal, et pour un lecteur d'écran."});
+                    "Montre aussi la console dans une fenêtre à elle, pour un lancement sans "
+                    "terminal et pour un lecteur d'écran ; F6 passe d'une fenêtre à l'autre."});
 }
 
 QString HelpText(const QCommandLineParser& parser) {
