@@ -26,8 +26,8 @@
 
 #include "app/console_view.h"
 #include "app/program_state.h"
+#include "app/text.h"
 #include "base/loader.h"
-#include "base/windows1252.h"
 
 namespace maladies {
 
@@ -296,12 +296,9 @@ bool ConsoleWindow::save(const QString& path) {
   bool written = file.open(QIODevice::WriteOnly);
   if (written) {
     const ConsoleText& text = view_->text();
-    std::string utf8;
     text.Read(text.begin(), text.end(), [&](std::string_view piece) {
-      utf8.clear();
-      AppendUtf8(utf8, piece);
-      written = file.write(utf8.data(), static_cast<qint64>(utf8.size())) ==
-                static_cast<qint64>(utf8.size());
+      const QByteArray utf8 = FromWindows1252(piece).toUtf8();
+      written = file.write(utf8) == utf8.size();
       return written;
     });
     if (written) {
