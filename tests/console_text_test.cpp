@@ -170,6 +170,16 @@ const BoundCase kBoundCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ConsoleTextBoundTest, testing::ValuesIn(kBoundCases),
                          testing_support::ParamName());
 
+TEST(ConsoleTextTest, TheBoundHoldsAfterEveryLine) {
+  ConsoleText text(5);
+  for (int i = 0; i < 20; ++i) {
+    text.Append("ligne " + std::to_string(i) + "\n");
+    const std::uint64_t kept = std::min(i + 1, 5);
+    EXPECT_EQ(text.rows(), kept + (text.droppedLines() > 0 ? 1 : 0)) << "after line " << i;
+    EXPECT_EQ(text.droppedLines(), static_cast<std::uint64_t>(i + 1) - kept) << "after line " << i;
+  }
+}
+
 TEST(ConsoleTextTest, APositionStaysOnItsLineWhenOlderLinesGo) {
   ConsoleText text(100);
   for (int i = 0; i < 50; ++i) text.Append("line " + std::to_string(i) + "\n");

@@ -318,6 +318,8 @@ class ConsoleWindowTest : public QObject {
     QTest::newRow("an accent the text lacks")
         << QString::fromUtf8("DÉNOMINATION") << false << "Denomination"
         << "Denomination de la maladie : ";
+    QTest::newRow("an accent the search lacks")
+        << "TETE" << false << QString::fromUtf8("Tête") << QString::fromUtf8("Tête de liste");
     QTest::newRow("backwards from the end") << "numero" << true << "numero"
                                             << "maladie numero : 1";
     QTest::newRow("nowhere") << "rougeole" << false << ""
@@ -333,6 +335,7 @@ class ConsoleWindowTest : public QObject {
     QFETCH(QString, row);
     Write("1213GRIPPE;\r\n2121ANGINE;\r\n");
     Click("Button1");
+    Type(QString::fromUtf8("Tête de liste"));  // no criterion chosen: only echoed
     Trigger("Dfinitiondunom1");
     Type("GRI");
     Trigger("Recherche2");
