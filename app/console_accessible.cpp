@@ -16,7 +16,7 @@ namespace {
 using Position = ConsoleView::Position;
 
 // The bus counts in int: a text longer than that is read up to there.
-int Clamped(std::uint64_t value) {
+int clamped(std::uint64_t value) {
   return static_cast<int>(std::min<std::uint64_t>(value, std::numeric_limits<int>::max()));
 }
 
@@ -69,7 +69,7 @@ class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleText
   QString text(int startOffset, int endOffset) const override {
     return FromWindows1252(view()->text().Text(position(startOffset), position(endOffset)));
   }
-  int characterCount() const override { return Clamped(view()->text().size()); }
+  int characterCount() const override { return clamped(view()->text().size()); }
 
   // The line is the row with its line end; a word or a sentence is looked for within its row,
   // which a report's sentences never cross; a paragraph is the row.
@@ -105,7 +105,7 @@ class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleText
 
  private:
   ConsoleView* view() const { return static_cast<ConsoleView*>(widget()); }
-  int offset(Position at) const { return Clamped(view()->offsetOf(at)); }
+  int offset(Position at) const { return clamped(view()->offsetOf(at)); }
   Position position(int at) const {
     return view()->positionOf(static_cast<std::uint64_t>(std::max(at, 0)));
   }
@@ -182,7 +182,7 @@ class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleText
   }
 };
 
-QAccessibleInterface* ConsoleAccessibleOf(const QString& className, QObject* object) {
+QAccessibleInterface* consoleAccessibleOf(const QString& className, QObject* object) {
   if (className != QLatin1String(ConsoleView::staticMetaObject.className())) return nullptr;
   return new ConsoleAccessible(static_cast<ConsoleView*>(object));
 }
@@ -191,7 +191,7 @@ QAccessibleInterface* ConsoleAccessibleOf(const QString& className, QObject* obj
 
 void InstallConsoleAccessibility() {
   static const bool installed = [] {
-    QAccessible::installFactory(ConsoleAccessibleOf);
+    QAccessible::installFactory(consoleAccessibleOf);
     return true;
   }();
   (void)installed;

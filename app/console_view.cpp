@@ -29,7 +29,7 @@ constexpr qreal kMostPoints = 48;
 constexpr std::uint64_t kMostToldInsertion = std::uint64_t{1} << 20;
 
 // Each byte as a search sees it: its letter, lower case, without its accent ("É" and "e" are one).
-const ConsoleText::Folding& Folding() {
+const ConsoleText::Folding& byteFolding() {
   static const ConsoleText::Folding folding = [] {
     ConsoleText::Folding table{};
     for (int byte = 0; byte < 256; ++byte) {
@@ -47,21 +47,21 @@ const ConsoleText::Folding& Folding() {
 
 // The text looked for, folded as the text is; nothing when it holds a character that
 // Windows-1252 lacks, which the console cannot hold either.
-std::optional<std::string> Folded(const QString& text) {
+std::optional<std::string> foldedText(const QString& text) {
   std::string folded;
   for (const char32_t code : text.normalized(QString::NormalizationForm_D).toUcs4()) {
     if (QChar::category(code) == QChar::Mark_NonSpacing) continue;
     std::optional<char> byte = ByteOf(code);
     if (!byte) byte = ByteOf(QChar::toCaseFolded(code));
     if (!byte) return std::nullopt;
-    folded.push_back(static_cast<char>(Folding()[static_cast<unsigned char>(*byte)]));
+    folded.push_back(static_cast<char>(byteFolding()[static_cast<unsigned char>(*byte)]));
   }
   return folded;
 }
 
 // A control character would draw as nothing, or as a box of another width: its picture shows
 // it (U+2400 and on), one column as every other character.
-QString Shown(std::string_view bytes) {
+QString shownText(std::string_view bytes) {
   QString text = FromWindows1252(bytes);
   for (QChar& character : text) {
     const char16_t code = character.unicode();
@@ -71,7 +71,7 @@ QString Shown(std::string_view bytes) {
   return text;
 }
 
-int Clamped(std::uint64_t value) {
+int clamped(std::uint64_t value) {
   return static_cast<int>(std::min<std::uint64_t>(value, std::numeric_limits<int>::max()));
 }
 
@@ -122,9 +122,9 @@ int ConsoleView::shownRows() const {
   return std::max(1, (viewport()->height() - kMargin) / lineHeight());
 }
 
-QString ConsoleView::RowText(std::uint64_t row) const {
+QString ConsoleView::rowText(std::uint64_t row) const {
   if (row >= rowCount()) return {};
-  return Shown(text_.Row(row, scratch_));
+  return shownText(text_.Row(row, scratch_));
 }
 
 // Every block the console hands out comes here while a command runs: the view takes them all
@@ -156,14 +156,14 @@ void ConsoleView::updateScrollBars() {
   const int shown = shownRows();
   const std::uint64_t rows = rowCount();
   QScrollBar* vertical = verticalScrollBar();
-  vertical->setRange(0, Clamped(rows > static_cast<std::uint64_t>(shown) ? rows - shown : 0));
+  vertical->setRange(0, clamped(rows > static_cast<std::uint64_t>(shown) ? rows - shown : 0));
   vertical->setPageStep(shown);
   vertical->setSingleStep(1);
   if (following_) {
     vertical->setValue(vertical->maximum());
   } else {
     top_ = std::max(top_, text_.begin());
-    vertical->setValue(Clamped(text_.RowOf(top_)));
+    vertical->setValue(clamped(text_.RowOf(top_)));
   }
   top_ = text_.RowStart(firstShownRow());
   adjusting_ = false;
@@ -185,7 +185,7 @@ void ConsoleView::updateWidth() {
   const std::uint64_t width =
       (longest + 1) * static_cast<std::uint64_t>(characterWidth()) + 2 * kMargin;
   const auto room = static_cast<std::uint64_t>(viewport()->width());
-  horizontal->setRange(0, Clamped(width > room ? width - room : 0));
+  horizontal->setRange(0, clamped(width > room ? width - room : 0));
   horizontal->setPageStep(viewport()->width());
   horizontal->setSingleStep(characterWidth());
 }
@@ -243,7 +243,7 @@ void ConsoleView::paintEvent(QPaintEvent*) {
       firstShownRow(), scratch_, [&](std::uint64_t, Position start, std::string_view bytes) {
         y += height;
         if (y >= viewport()->height()) return false;
-        const QString shown = Shown(bytes);
+        const QString shown = shownText(bytes);
         const int baseline = y + metrics.ascent();
         const Position end = start + bytes.size();
         if (selectedFrom < selectedTo && selectedFrom <= end && selectedTo > start) {
@@ -284,7 +284,7 @@ QRect ConsoleView::characterRect(Position position) const {
                     shownRows() + 1))) *
                     lineHeight();
   const Position start = text_.RowStart(row);
-  const QString shown = row < rowCount() ? Shown(text_.Row(row, scratch_)) : QString();
+  const QString shown = row < rowCount() ? shownText(text_.Row(row, scratch_)) : QString();
   const auto column = static_cast<int>(std::min<Position>(position - start, shown.size()));
   const int x = textLeft() + fontMetrics().horizontalAdvance(shown.left(column));
   const int width =
@@ -299,7 +299,7 @@ ConsoleView::Position ConsoleView::positionAt(const QPoint& point) const {
   const std::uint64_t row =
       std::min<std::uint64_t>(firstShownRow() + static_cast<std::uint64_t>(offset), rows - 1);
   Position start = 0;
-  const QString shown = Shown(text_.Row(row, scratch_, &start));
+  const QString shown = shownText(text_.Row(row, scratch_, &start));
   const QFontMetrics metrics = fontMetrics();
   int x = textLeft();
   int column = 0;
@@ -317,9 +317,9 @@ void ConsoleView::scrollToPosition(Position position) {
   const auto shown = static_cast<std::uint64_t>(shownRows());
   QScrollBar* vertical = verticalScrollBar();
   if (row < first) {
-    vertical->setValue(Clamped(row));
+    vertical->setValue(clamped(row));
   } else if (row >= first + shown) {
-    vertical->setValue(Clamped(row - shown + 1));
+    vertical->setValue(clamped(row - shown + 1));
   }
   const QRect character = characterRect(position);
   QScrollBar* horizontal = horizontalScrollBar();
@@ -350,16 +350,16 @@ void ConsoleView::moveCaret(Position position, bool extend) {
 
 void ConsoleView::tellCaret() {
   if (!QAccessible::isActive()) return;
-  QAccessibleTextCursorEvent caret(this, Clamped(offsetOf(caret_)));
+  QAccessibleTextCursorEvent caret(this, clamped(offsetOf(caret_)));
   QAccessible::updateAccessibility(&caret);
-  QAccessibleTextSelectionEvent selection(this, Clamped(offsetOf(std::min(caret_, anchor_))),
-                                          Clamped(offsetOf(std::max(caret_, anchor_))));
+  QAccessibleTextSelectionEvent selection(this, clamped(offsetOf(std::min(caret_, anchor_))),
+                                          clamped(offsetOf(std::max(caret_, anchor_))));
   QAccessible::updateAccessibility(&selection);
 }
 
 void ConsoleView::tellInsertion(Position from) {
   if (!QAccessible::isActive() || text_.end() - from > kMostToldInsertion) return;
-  QAccessibleTextInsertEvent inserted(this, Clamped(offsetOf(from)),
+  QAccessibleTextInsertEvent inserted(this, clamped(offsetOf(from)),
                                       FromWindows1252(text_.Text(from, text_.end())));
   QAccessible::updateAccessibility(&inserted);
 }
@@ -403,12 +403,12 @@ void ConsoleView::clear() {
 }
 
 bool ConsoleView::find(const QString& text, bool backwards) {
-  const std::optional<std::string> folded = Folded(text);
+  const std::optional<std::string> folded = foldedText(text);
   if (!folded || folded->empty()) return false;
   const Position from = backwards ? std::min(caret_, anchor_) : std::max(caret_, anchor_);
-  std::optional<Position> found = text_.Find(*folded, Folding(), from, backwards);
+  std::optional<Position> found = text_.Find(*folded, byteFolding(), from, backwards);
   if (!found) {
-    found = text_.Find(*folded, Folding(), backwards ? text_.end() : text_.begin(), backwards);
+    found = text_.Find(*folded, byteFolding(), backwards ? text_.end() : text_.begin(), backwards);
   }
   if (!found) return false;
   select(*found, *found + folded->size());
@@ -437,7 +437,7 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
         std::clamp<std::int64_t>(target, 0, static_cast<std::int64_t>(last)));
     if (goalX_ < 0) goalX_ = characterRect(caret_).left() - textLeft();
     Position start = 0;
-    const QString shown = Shown(text_.Row(to, scratch_, &start));
+    const QString shown = shownText(text_.Row(to, scratch_, &start));
     const QFontMetrics metrics = fontMetrics();
     int x = 0;
     int column = 0;
@@ -507,7 +507,7 @@ void ConsoleView::mouseDoubleClickEvent(QMouseEvent* event) {
   const std::uint64_t row = text_.RowOf(at);
   if (row >= rowCount()) return;
   Position start = 0;
-  const QString shown = Shown(text_.Row(row, scratch_, &start));
+  const QString shown = shownText(text_.Row(row, scratch_, &start));
   const auto column = static_cast<qsizetype>(at - start);
   QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
   words.setPosition(column);

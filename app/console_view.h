@@ -36,7 +36,7 @@ class ConsoleView final : public QAbstractScrollArea {
   std::uint64_t firstShownRow() const;
   int shownRows() const;  // whole rows that fit
   // The row as it shows: decoded, a control character as its picture.
-  QString RowText(std::uint64_t row) const;
+  QString rowText(std::uint64_t row) const;
 
   // The selection from `anchor` to `caret`, which the view then shows.
   void select(Position anchor, Position caret);

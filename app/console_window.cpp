@@ -51,11 +51,11 @@ QAction* makeAction(QWidget* owner, const char* name, const QString& caption,
   return action;
 }
 
-QString Shown(const std::filesystem::path& path) {
+QString shownName(const std::filesystem::path& path) {
   return QFile::decodeName(QByteArray::fromStdString(path.native()));
 }
 
-void Activate(QWidget& window) {
+void activate(QWidget& window) {
   window.show();
   window.raise();
   window.activateWindow();
@@ -267,13 +267,13 @@ void ConsoleWindow::moveEvent(QMoveEvent* event) {
 void ConsoleWindow::showBaseInTitle() {
   QString title = kTitle;
   if (state_.dataFile != std::filesystem::path(kDataFileName)) {
-    title += " — " + Shown(state_.dataFile.filename());
+    title += " — " + shownName(state_.dataFile.filename());
   }
   setWindowTitle(title);
 }
 
 void ConsoleWindow::chooseBase() {
-  const QFileInfo current(Shown(state_.dataFile));
+  const QFileInfo current(shownName(state_.dataFile));
   const QString chosen =
       QFileDialog::getOpenFileName(this, "Choisir la base", current.absolutePath(),
                                    "Bases de maladies (*.txt *.TXT);;Tous les fichiers (*)");
@@ -336,8 +336,8 @@ void ConsoleWindow::closeFindBar() {
   view_->setFocus();
 }
 
-void ConsoleWindow::showExpert() { Activate(expert_); }
-void ConsoleWindow::showConsole() { Activate(*this); }
+void ConsoleWindow::showExpert() { activate(expert_); }
+void ConsoleWindow::showConsole() { activate(*this); }
 
 void ConsoleWindow::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);

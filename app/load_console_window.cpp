@@ -17,7 +17,7 @@ constexpr char kModuleName[] = MALADIES_CONSOLE_WINDOW_MODULE;
 // Where an install puts the module, from the program's own folder.
 constexpr char kModuleFolderFromProgram[] = MALADIES_MODULE_FOLDER_FROM_PROGRAM;
 
-void Say(const std::string& why) {
+void say(const std::string& why) {
   const QString line = QString::fromUtf8("maladies: la fenêtre de la console ne s'ouvre pas (") +
                        QString::fromLocal8Bit(why) +
                        QString::fromUtf8(") ; la console reste la sortie standard.\n");
@@ -30,7 +30,7 @@ std::unique_ptr<ConsoleWindowModule> LoadConsoleWindowModule() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) {
-    Say(error.message());
+    say(error.message());
     return nullptr;
   }
   const std::filesystem::path folder = program.parent_path();
@@ -53,7 +53,7 @@ std::unique_ptr<ConsoleWindowModule> LoadConsoleWindowModule() {
     }
     return std::unique_ptr<ConsoleWindowModule>(make());
   }
-  Say(why.empty() ? std::string(kModuleName) + " introuvable" : why);
+  say(why.empty() ? std::string(kModuleName) + " introuvable" : why);
   return nullptr;
 }
 

@@ -147,7 +147,9 @@ TEST_P(ConsoleTextBoundTest, PastTheBoundTheOldestLinesGoAndTheFirstRowSaysHowMa
     text.Append(std::string_view(bytes).substr(at, piece));
   }
   const std::vector<std::string> all = Split(bytes);
-  std::string notice(std::string("… "_cp1252));
+  // Appended, not made from the literal: clang 14 crashes on a std::string made from one.
+  std::string notice;
+  notice += "… "_cp1252;
   notice += std::to_string(all.size() - c.mostLines);
   notice += " lignes plus anciennes ne sont plus montrées : la fenêtre garde les "_cp1252;
   notice += std::to_string(c.mostLines);

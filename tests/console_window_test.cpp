@@ -481,8 +481,8 @@ class ConsoleWindowTest : public QObject {
     ConsoleText small(3);
     ConsoleView shown(small);
     for (int i = 0; i < 5; ++i) small.Append("ligne " + std::to_string(i) + "\n");
-    QTRY_COMPARE(shown.RowText(1), QString("ligne 2"));
-    QCOMPARE(shown.RowText(0),
+    QTRY_COMPARE(shown.rowText(1), QString("ligne 2"));
+    QCOMPARE(shown.rowText(0),
              QString::fromUtf8("… 2 lignes plus anciennes ne sont plus montrées : la fenêtre "
                                "garde les 3 dernières lignes de la console."));
   }
@@ -491,7 +491,7 @@ class ConsoleWindowTest : public QObject {
     ConsoleText small;
     ConsoleView shown(small);
     small.Append("A\x1B[2JB\x7F\n");
-    QCOMPARE(shown.RowText(0), QString::fromUtf8("A␛[2JB␡"));
+    QCOMPARE(shown.rowText(0), QString::fromUtf8("A␛[2JB␡"));
   }
 
   void theCommandLineAsksForTheWindow_data() {
