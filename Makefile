@@ -1,8 +1,9 @@
 # make run: build and open the window on the shipped base. make test: build and run every test.
 # make install (PREFIX=/usr/local, DESTDIR to stage) and make uninstall (the same PREFIX), make
 # package (the Debian source package and its .deb in build-package/), make screenshot
-# (docs/window.png and docs/popup.png). make bench: a Release build of the benchmarks, their table
-# printed and put in docs/performance.md. Each first installs the Debian packages that are missing.
+# (docs/window.png, docs/popup.png, docs/windows.png). make bench: a Release build of the
+# benchmarks, their table printed and put in docs/performance.md. Each first installs the Debian
+# packages that are missing.
 
 # The program's build, for make run and make install; the tests' build, with its own options, so
 # that neither undoes the other; the package's, where dpkg-buildpackage builds it from a copy of
@@ -125,7 +126,8 @@ build-depends:
 screenshot: build
 	@$(MAKE) --no-print-directory install-missing LIST="$(SCREENSHOT_PACKAGES)"
 	QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
-		"$(BUILD)/tools/screenshot" docs/window.png docs/popup.png
+		"$(BUILD)/tools/screenshot" docs/window.png docs/popup.png docs/windows.png \
+		data/enr_mal_0.txt
 
 sanitized-test: packages
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(ASAN_BUILD) -G Ninja -DBUILD_TESTING=ON \

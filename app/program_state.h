@@ -20,6 +20,8 @@ struct ProgramState {
   // The base that the initialisation reads: enr_mal_0.txt in the current directory unless the
   // command line names another.
   std::filesystem::path dataFile{kDataFileName};
+  // Whether the console also shows in a window of its own (--fenetre-console).
+  bool consoleWindow = false;
 };
 
 }  // namespace maladies

@@ -41,12 +41,16 @@ void Print(const QString& text, std::FILE* stream) {
 void AddOptions(QCommandLineParser& parser) {
   parser.setApplicationDescription(
       "Système d'analyse des maladies : la fenêtre « Expert » porte les commandes, la console "
-      "(la sortie standard) montre les recherches.\nLa base est lue dans enr_mal_0.txt du "
-      "dossier courant, ou dans le fichier que nomme --base.");
+      "(la sortie standard) montre les recherches ; avec --fenetre-console, la fenêtre « Console "
+      "— maladies » la montre aussi.\nLa base est lue dans enr_mal_0.txt du dossier courant, ou "
+      "dans le fichier que nomme --base.");
   // Qt's catalogue has no French for its own help option, so both are the program's.
   parser.addOption({{"h", "help"}, "Affiche cette aide."});
   parser.addOption({{"v", "version"}, "Affiche la version du programme."});
   parser.addOption({"base", "Lit la base dans FICHIER.", "FICHIER"});
+  parser.addOption({"fenetre-console",
+                    "Montre aussi la console dans une fenêtre à elle, pour un lancement sans "
+                    "terminal et pour un lecteur d'écran ; F6 passe d'une fenêtre à l'autre."});
 }
 
 QString HelpText(const QCommandLineParser& parser) {
@@ -192,6 +196,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     line.dataFile = byteParser.value("base").toLatin1().toStdString();
     line.baseNamed = true;
   }
+  line.consoleWindow = parser.isSet("fenetre-console");
   return line;
 }
 
@@ -208,6 +213,7 @@ std::optional<int> ReadCommandLine(int argc, char* argv[], ProgramState& state) 
   Print(line.error, stderr);
   if (line.exitStatus) return line.exitStatus;
   state.dataFile = line.dataFile;
+  state.consoleWindow = line.consoleWindow;
   if (line.baseNamed) WarnIfUnreadable(state.dataFile);
   return std::nullopt;
 }

@@ -25,7 +25,8 @@ struct CommandLine {
   QString output;  // for standard output
   QString error;   // for standard error
   std::filesystem::path dataFile{kDataFileName};
-  bool baseNamed = false;  // by --base
+  bool baseNamed = false;      // by --base
+  bool consoleWindow = false;  // --fenetre-console
 };
 
 // The arguments as the shell passed them, the program's name first. The base's name keeps its

@@ -23,8 +23,12 @@ struct Figure {
   const char* number;
   const char* what;
   const char* measured;  // benchmark names
-  const char* baseline;  // empty: the measured benchmark's difference_MiB counter
+  const char* baseline;  // empty: one of the measured benchmark's counters
   double goal;           // 0: a line for context, with no goal
+  // Without a baseline: the counter, its unit, and whether it is a difference, shown with its sign.
+  const char* counter = "difference_MiB";
+  const char* unit = " MiB";
+  bool difference = true;
 };
 
 constexpr Figure kFigures[] = {
@@ -60,6 +64,14 @@ constexpr Figure kFigures[] = {
     {"6", "maladies-check, full store, short names / a process that only loads it",
      "BM_Checker/maladies_check", "BM_Checker/load_only", 1.5},
     {"6", "peak RSS of maladies-check - the load-only process", "BM_CheckerMemory", "", 1.0},
+    {"7", "count clicked, console window open and painted / count clicked, output on a file",
+     "BM_WindowCountWithConsole", "BM_WindowCount", 1.5},
+    {"7", "longest answer to _NET_WM_PING of either window during six full counts",
+     "BM_ConsoleWindowCounts", "", 100, "longest_ping_ms", " ms", false},
+    {"7", "from a full count's end to its last line shown in the console window",
+     "BM_ConsoleWindowCounts", "", 500, "to_last_line_ms", " ms", false},
+    {"7", "peak RSS after six full counts, console window - without it, per byte it holds",
+     "BM_ConsoleWindowCounts", "", 1.5, "memory_per_byte_held", "x", false},
 };
 
 // Every repetition of every benchmark, in seconds per iteration, by repetition.
@@ -80,15 +92,14 @@ class Collector final : public benchmark::ConsoleReporter {
       const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
       Sample& sample = samples_[run.run_name.function_name][run.repetition_index];
       sample.seconds = seconds;
-      const auto difference = run.counters.find("difference_MiB");
-      if (difference != run.counters.end()) sample.value = difference->second.value;
+      for (const auto& [name, counter] : run.counters) sample.counters[name] = counter.value;
       std::cerr << '.' << std::flush;
     }
   }
 
   struct Sample {
     double seconds = 0;
-    double value = 0;
+    std::map<std::string, double> counters;
   };
   std::map<std::string, std::map<std::int64_t, Sample>> samples_;
   std::map<std::string, std::string> errors_;
@@ -156,9 +167,10 @@ bool Table(const Collector& collector, std::ostream& out) {
     const auto measured = collector.samples_.find(figure.measured);
     const bool ratio = figure.baseline[0] != '\0';
     const bool context = figure.goal == 0;
-    const std::string unit = ratio ? "x" : " MiB";
+    const std::string unit = ratio ? "x" : figure.unit;
+    const bool signedFigure = !ratio && figure.difference;
     const std::string goal =
-        context ? "context" : (ratio ? "≤ " : "≤ +") + Fixed(figure.goal, 2) + unit;
+        context ? "context" : (signedFigure ? "≤ +" : "≤ ") + Fixed(figure.goal, 2) + unit;
     const auto baseline = ratio ? collector.samples_.find(figure.baseline) : measured;
     if (measured == collector.samples_.end() || baseline == collector.samples_.end()) {
       const auto error = collector.errors_.find(figure.measured);
@@ -174,7 +186,10 @@ bool Table(const Collector& collector, std::ostream& out) {
       if (other == baseline->second.end()) continue;
       measuredTimes.push_back(sample.seconds);
       baselineTimes.push_back(other->second.seconds);
-      figures.push_back(ratio ? sample.seconds / other->second.seconds : sample.value);
+      const auto counter = sample.counters.find(figure.counter);
+      figures.push_back(ratio                              ? sample.seconds / other->second.seconds
+                        : counter != sample.counters.end() ? counter->second
+                                                           : 0);
     }
     const double median = Quantile(figures, 0.5);
     const bool met = context || median <= figure.goal;
@@ -183,7 +198,7 @@ bool Table(const Collector& collector, std::ostream& out) {
     out << "| " << figure.number << " | " << figure.what << " | "
         << (ratio ? time(Quantile(measuredTimes, 0.5)) : "") << " | "
         << (ratio ? time(Quantile(baselineTimes, 0.5)) : "") << " | "
-        << (ratio || median < 0 ? "" : "+") << Fixed(median, 2) << unit << " | "
+        << (!signedFigure || median < 0 ? "" : "+") << Fixed(median, 2) << unit << " | "
         << Fixed(Quantile(figures, 0.1), 2) << " - " << Fixed(Quantile(figures, 0.9), 2) << unit
         << " | " << figures.size() << " | " << goal << " | "
         << (context ? ""
@@ -253,7 +268,8 @@ int main(int argc, char* argv[]) {
     // no round of the in-process figures would meet in use.
     benchmark::RunSpecifiedBenchmarks(&collector,
                                       "^BM_(Count|WriteOnce|Memcpy|Load|Read|Window|Core)");
-    benchmark::RunSpecifiedBenchmarks(&collector, "^BM_(StartUp|PeakMemory|Checker)");
+    benchmark::RunSpecifiedBenchmarks(&collector,
+                                      "^BM_(StartUp|PeakMemory|Checker|ConsoleWindowCounts)");
   }
   benchmark::Shutdown();
   std::cerr << '\n';

@@ -6,33 +6,19 @@
 #include <memory>
 
 #include "app/program_state.h"
-#include "app/startup.h"
 #include "app/tform1.h"
 #include "bench/bench_support.h"
 #include "bench/core_bench.h"
+#include "bench/offscreen_application.h"
 #include "search/count.h"
 #include "search/fd_console.h"
 
 namespace maladies::bench {
 namespace {
 
-// Offscreen: the figure is about the window's own work, not a display server's.
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "maladies_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* made = new QApplication(argc, argv);
-    PrepareApplication();
-    return made;
-  }();
-  return *application;
-}
-
 struct Window {
   Window() : file("window.txt"), console(file.fd()) {
-    Application();
+    OffscreenApplication();
     state->dataFile = BaseFile(BaseKind::Count);
     form = std::make_unique<TForm1>(*state, console);
     form->show();

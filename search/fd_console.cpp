@@ -272,6 +272,7 @@ FdConsole::Encoding FdConsole::EncodingFor(int fd) {
 bool LocaleSpeaksUtf8() { return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0; }
 
 void FdConsole::Emit(std::string_view bytes) {
+  if (shared_->options.echo) shared_->options.echo(bytes);
   if (encoding_ == Encoding::Utf8) {
     converted_.clear();
     AppendUtf8(converted_, bytes);

@@ -5,9 +5,10 @@
 #include <sys/types.h>  // ssize_t
 
 #include <chrono>
-#include <cstddef>  // std::size_t
-#include <cstdint>  // std::uint8_t
-#include <memory>   // std::shared_ptr
+#include <cstddef>     // std::size_t
+#include <cstdint>     // std::uint8_t
+#include <functional>  // std::function
+#include <memory>      // std::shared_ptr
 #include <string>
 #include <string_view>
 #include <thread>
@@ -51,6 +52,10 @@ class FdConsole final : public Console {
     ssize_t (*write)(int fd, const void* bytes, std::size_t size) = nullptr;
     // Every write through the writer thread, as for a regular file.
     bool throughWriter = false;
+    // Called on the caller's thread with every block the console hands out, as the core wrote it
+    // (Windows-1252), before any of it is written and whatever becomes of it: the console window
+    // shows what a reader that has gone, or a full disk, never gets.
+    std::function<void(std::string_view windows1252)> echo;
   };
 
   // Does not take the descriptor: the console writes through one of its own, and the caller may

@@ -4,7 +4,12 @@
 #   install_test.sh PREFIX prepare|files|desktop-entry|launch|metainfo|uninstalled
 # prepare: the prefix made anew, holding a few files of other programs, some in the folders that
 # the install uses; uninstalled: only those files are left, and the program's own folders are gone.
+# launch starts the entry's windows, in an X server of its own (tests/x_server.sh).
 set -eu
+if [ "$2" = launch ] && [ -z "${INSTALL_TEST_X_SERVER:-}" ]; then
+  export INSTALL_TEST_X_SERVER=1
+  exec "$(dirname "$0")/../x_server.sh" sh "$0" "$@"
+fi
 prefix=$1
 check=$2
 . "$(dirname "$0")/installed_files.sh"
@@ -50,9 +55,11 @@ desktop-entry)
   # Hints count too: they are what a menu shows wrongly.
   report=$(desktop-file-validate "$launcher" 2>&1) || fail "$report"
   [ -z "$report" ] || fail "$report"
-  grep -qx 'Terminal=true' "$launcher" || fail "the launcher opens no terminal"
+  # Its console in a window of its own: no terminal.
+  grep -qx 'Terminal=false' "$launcher" || fail "$(grep '^Terminal=' "$launcher")"
   # The program by its full name, quoted for the space in the prefix; the base's folder as is.
-  grep -qxF "Exec=\"$prefix/bin/maladies\"" "$launcher" || fail "$(grep '^Exec=' "$launcher")"
+  grep -qxF "Exec=\"$prefix/bin/maladies\" --fenetre-console" "$launcher" ||
+    fail "$(grep '^Exec=' "$launcher")"
   grep -qxF "Path=$prefix/share/maladies" "$launcher" || fail "$(grep '^Path=' "$launcher")"
   # desktop-file-validate does not look for the icon: a menu shows none for a name that no
   # installed file carries.
@@ -60,28 +67,36 @@ desktop-entry)
     fail "no installed icon file for $(grep '^Icon=' "$launcher")"
   ;;
 launch)
-  # Launched as a desktop launches it, through GLib, with a terminal that records where and how
-  # it was asked to run the program, then runs it with --version: the program's folder is not on
-  # the PATH, which holds the terminal alone.
+  # Launched as a desktop launches it, through GLib, with no terminal anywhere: the PATH holds an
+  # empty folder. Both windows must come, from the program itself started in the base's folder.
   mkdir "$work/bin"
-  cat >"$work/bin/xterm" <<EOF
-#!/bin/sh
-[ "\$1" = -e ] && shift
-pwd >"$work/folder"
-printf '%s\n' "\$@" >"$work/command"
-"\$@" --version >"$work/version" 2>&1
-EOF
-  chmod +x "$work/bin/xterm"
-  env -i HOME="$work" PATH="$work/bin" /usr/bin/gio launch "$launcher" || fail "gio launch failed"
+  env -i HOME="$work" PATH="$work/bin" DISPLAY="$DISPLAY" /usr/bin/gio launch "$launcher" ||
+    fail "gio launch failed"
+  shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
   tries=0
-  until [ -s "$work/version" ]; do
+  until expert=$(shown '^Expert$') && [ -n "$expert" ] && console=$(shown '^Console') &&
+    [ -n "$console" ]; do
     tries=$((tries + 1))
-    [ "$tries" -lt 200 ] || fail "the terminal did not run the program"
+    [ "$tries" -lt 200 ] || fail "the windows did not both come (Expert: ${expert:-none}," \
+      "console: ${console:-none})"
     sleep 0.05
   done
-  [ "$(cat "$work/command")" = "$prefix/bin/maladies" ] || fail "it ran: $(cat "$work/command")"
-  [ "$(cat "$work/folder")" = "$prefix/share/maladies" ] || fail "it ran in $(cat "$work/folder")"
-  grep -qx 'maladies [0-9.]*' "$work/version" || fail "the program said: $(cat "$work/version")"
+  name=$(xdotool getwindowname "$console")
+  [ "$name" = "Console — maladies" ] || fail "the console window is named $name"
+  program=$(xdotool getwindowpid "$expert")
+  [ "$(xdotool getwindowpid "$console")" = "$program" ] || fail "the windows are not one program's"
+  command=$(tr '\0' ' ' <"/proc/$program/cmdline")
+  [ "$command" = "$prefix/bin/maladies --fenetre-console " ] || fail "it ran: $command"
+  folder=$(readlink "/proc/$program/cwd")
+  [ "$folder" = "$prefix/share/maladies" ] || fail "it ran in $folder"
+  # As a session's end asks it: the program goes, and its windows with it.
+  kill -TERM "$program"
+  tries=0
+  while [ -d "/proc/$program" ] && ! grep -q '^State:.*Z' "/proc/$program/status" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 200 ] || fail "the program goes on after SIGTERM"
+    sleep 0.05
+  done
   ;;
 metainfo)
   # No network here: the addresses are checked for their form only.

@@ -3,6 +3,7 @@ installed_files() {
   LC_ALL=C sort <<'FILES'
 bin/maladies
 bin/maladies-check
+lib/maladies/modules/maladies-console-window.so
 share/applications/fr.ateliermaladies.maladies.desktop
 share/doc/maladies/README.md
 share/doc/maladies/changelog.gz

@@ -32,7 +32,8 @@ contents)
   owners=$(dpkg-deb -c "$deb" | awk '{ print $2 }' | sort -u)
   [ "$owners" = root/root ] || fail "files owned by: $owners"
   launcher=$work/fs/usr/share/applications/fr.ateliermaladies.maladies.desktop
-  grep -qx 'Exec=/usr/bin/maladies' "$launcher" || fail "$(grep '^Exec=' "$launcher")"
+  grep -qx 'Exec=/usr/bin/maladies --fenetre-console' "$launcher" ||
+    fail "$(grep '^Exec=' "$launcher")"
   grep -qx 'Path=/usr/share/maladies' "$launcher" || fail "$(grep '^Path=' "$launcher")"
   for field in Package=maladies Section=science Priority=optional \
     'Maintainer=Atelier logiciel des maladies <atelier@ateliermaladies.fr>' \
@@ -52,13 +53,14 @@ contents)
   version=$(dpkg-deb -f "$deb" Version)
   latest=$(gzip -dc "$work/fs/usr/share/doc/maladies/changelog.gz" | head -n 1)
   [ "$latest" = "${latest#maladies ($version) }" ] && fail "the changelog starts with: $latest"
-  # The debug symbols of both programs, found by their build IDs, with what dwz took out of both
+  # The debug symbols of both programs and of the console window's module, found by their build IDs, with what dwz took out of both
   # into one file, and nothing else.
   dbgsym=$(only "$build"/maladies-dbgsym_"$version"_*.deb)
   dpkg -x "$dbgsym" "$work/dbgsym"
   {
-    for program in maladies maladies-check; do
-      id=$(readelf --notes "$work/fs/usr/bin/$program" | sed -n 's/^ *Build ID: //p')
+    for program in usr/bin/maladies usr/bin/maladies-check \
+      usr/lib/maladies/modules/maladies-console-window.so; do
+      id=$(readelf --notes "$work/fs/$program" | sed -n 's/^ *Build ID: //p')
       [ -n "$id" ] || fail "$program carries no build ID"
       echo "usr/lib/debug/.build-id/$(echo "$id" | cut -c 1-2)/$(echo "$id" | cut -c 3-).debug"
     done

@@ -1,0 +1,200 @@
+#include "app/console_accessible.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QTextBoundaryFinder>
+#include <algorithm>  // std::clamp, std::min
+#include <limits>
+
+#include "app/console_view.h"
+#include "app/text.h"
+
+namespace maladies {
+
+namespace {
+
+using Position = ConsoleView::Position;
+
+// The bus counts in int: a text longer than that is read up to there.
+int clamped(std::uint64_t value) {
+  return static_cast<int>(std::min<std::uint64_t>(value, std::numeric_limits<int>::max()));
+}
+
+class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit ConsoleAccessible(ConsoleView* view)
+      : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = true;
+    state.editable = false;
+    state.multiLine = true;
+    state.selectableText = true;
+    state.focusable = true;
+    return state;
+  }
+
+  // The whole text is no value to read at once: a screen reader reads it through the text.
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return {};
+    return QAccessibleWidget::text(kind);
+  }
+
+  void selection(int index, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = 0;
+    if (index != 0 || !view()->hasSelection()) return;
+    *startOffset = offset(std::min(view()->caret(), view()->anchor()));
+    *endOffset = offset(std::max(view()->caret(), view()->anchor()));
+  }
+  int selectionCount() const override { return view()->hasSelection() ? 1 : 0; }
+  void addSelection(int startOffset, int endOffset) override {
+    setSelection(0, startOffset, endOffset);
+  }
+  void removeSelection(int index) override {
+    if (index == 0) view()->select(view()->caret(), view()->caret());
+  }
+  void setSelection(int index, int startOffset, int endOffset) override {
+    if (index == 0) view()->select(position(startOffset), position(endOffset));
+  }
+
+  int cursorPosition() const override { return offset(view()->caret()); }
+  void setCursorPosition(int at) override { view()->select(position(at), position(at)); }
+
+  QString text(int startOffset, int endOffset) const override {
+    return FromWindows1252(view()->text().Text(position(startOffset), position(endOffset)));
+  }
+  int characterCount() const override { return clamped(view()->text().size()); }
+
+  // The line is the row with its line end; a word or a sentence is looked for within its row,
+  // which a report's sentences never cross; a paragraph is the row.
+  QString textAtOffset(int at, QAccessible::TextBoundaryType boundary, int* startOffset,
+                       int* endOffset) const override {
+    return piece(at, boundary, 0, startOffset, endOffset);
+  }
+  QString textBeforeOffset(int at, QAccessible::TextBoundaryType boundary, int* startOffset,
+                           int* endOffset) const override {
+    return piece(at, boundary, -1, startOffset, endOffset);
+  }
+  QString textAfterOffset(int at, QAccessible::TextBoundaryType boundary, int* startOffset,
+                          int* endOffset) const override {
+    return piece(at, boundary, 1, startOffset, endOffset);
+  }
+
+  QRect characterRect(int at) const override {
+    const QRect inView = view()->characterRect(position(at));
+    return {view()->viewport()->mapToGlobal(inView.topLeft()), inView.size()};
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    const QPoint inView = view()->viewport()->mapFromGlobal(point);
+    if (!view()->viewport()->rect().contains(inView)) return -1;
+    return offset(view()->positionAt(inView));
+  }
+  void scrollToSubstring(int startIndex, int) override {
+    view()->scrollToPosition(position(startIndex));
+  }
+  QString attributes(int at, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = at;
+    return {};
+  }
+
+ private:
+  ConsoleView* view() const { return static_cast<ConsoleView*>(widget()); }
+  int offset(Position at) const { return clamped(view()->offsetOf(at)); }
+  Position position(int at) const {
+    return view()->positionOf(static_cast<std::uint64_t>(std::max(at, 0)));
+  }
+
+  // The piece of the kind that holds the offset, or the one before or after it.
+  QString piece(int at, QAccessible::TextBoundaryType boundary, int step, int* startOffset,
+                int* endOffset) const {
+    const ConsoleText& text = view()->text();
+    const int count = characterCount();
+    *startOffset = *endOffset = -1;
+    if (at < 0 || at > count) return {};
+    if (boundary == QAccessible::NoBoundary) {
+      if (step != 0) return {};
+      *startOffset = 0;
+      *endOffset = count;
+      return this->text(0, count);
+    }
+    if (boundary == QAccessible::CharBoundary) {
+      const int from = at + step;
+      if (from < 0 || from >= count) {
+        *startOffset = *endOffset = std::clamp(from, 0, count);
+        return {};
+      }
+      *startOffset = from;
+      *endOffset = from + 1;
+      return this->text(from, from + 1);
+    }
+    const std::uint64_t rows = text.rows();
+    std::uint64_t row = text.RowOf(position(at));
+    if (boundary == QAccessible::LineBoundary || boundary == QAccessible::ParagraphBoundary) {
+      if (step < 0 && row == 0) return none(startOffset, endOffset);
+      row = step < 0 ? row - 1 : row + static_cast<std::uint64_t>(step);
+      if (row >= rows) {
+        *startOffset = *endOffset = count;
+        return {};
+      }
+      const Position start = text.RowStart(row);
+      const Position end = std::min(text.RowEnd(row) + 1, text.end());
+      *startOffset = offset(start);
+      *endOffset = offset(end);
+      return this->text(*startOffset, *endOffset);
+    }
+    // Words and sentences, within the row.
+    if (row >= rows) return none(startOffset, endOffset);
+    Position start = 0;
+    std::string scratch;
+    const QString line = FromWindows1252(text.Row(row, scratch, &start));
+    const QTextBoundaryFinder::BoundaryType kind = boundary == QAccessible::WordBoundary
+                                                       ? QTextBoundaryFinder::Word
+                                                       : QTextBoundaryFinder::Sentence;
+    QTextBoundaryFinder finder(kind, line);
+    const auto column = static_cast<qsizetype>(position(at) - start);
+    finder.setPosition(std::min(column, line.size()));
+    qsizetype from = finder.isAtBoundary() ? finder.position() : finder.toPreviousBoundary();
+    if (step < 0) {
+      finder.setPosition(from);
+      from = finder.toPreviousBoundary();
+    } else if (step > 0) {
+      finder.setPosition(from);
+      from = finder.toNextBoundary();
+    }
+    if (from < 0 || from >= line.size()) return none(startOffset, endOffset);
+    finder.setPosition(from);
+    qsizetype to = finder.toNextBoundary();
+    if (to < 0) to = line.size();
+    *startOffset = offset(start + static_cast<Position>(from));
+    *endOffset = offset(start + static_cast<Position>(to));
+    return line.mid(from, to - from);
+  }
+
+  static QString none(int* startOffset, int* endOffset) {
+    *startOffset = *endOffset = -1;
+    return {};
+  }
+};
+
+QAccessibleInterface* consoleAccessibleOf(const QString& className, QObject* object) {
+  if (className != QLatin1String(ConsoleView::staticMetaObject.className())) return nullptr;
+  return new ConsoleAccessible(static_cast<ConsoleView*>(object));
+}
+
+}  // namespace
+
+void InstallConsoleAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(consoleAccessibleOf);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace maladies

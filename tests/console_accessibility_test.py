@@ -1,0 +1,194 @@
+"""The console window of the built program read through the accessibility bus, as a screen reader
+reads it: its name, its role and its state, and after each command the caret on the first line
+the command wrote and, from there, the command's text as standard output got it. Run inside an X
+server and a session bus of its own, with the interpreter python3-pyatspi is installed for:
+    x_server.sh dbus-run-session -- /usr/bin/python3 console_accessibility_test.py MALADIES BASE
+Every wait is bounded; a step that does not happen fails within PATIENCE seconds."""
+
+import ctypes
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+from gi.repository import Atspi, GLib
+
+PATIENCE = 20
+TITLE = "Console — maladies"
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, condition):
+    """The first true value of condition(), polled while the bus's events are dispatched."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + PATIENCE
+    last_error = ""
+    while True:
+        while context.pending():
+            context.iteration(False)
+        try:
+            value = condition()
+        except GLib.GError as error:
+            value, last_error = None, f" ({error})"
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"within {PATIENCE} s, {what}{last_error}")
+        time.sleep(0.05)
+
+
+def hold_display():
+    """A connection to the X server for as long as the test runs, so that it never resets while
+    the program connects (see accessibility_test.py)."""
+    xcb = ctypes.CDLL("libxcb.so.1")
+    xcb.xcb_connect.restype = ctypes.c_void_p
+    xcb.xcb_connection_has_error.argtypes = [ctypes.c_void_p]
+    connection = xcb.xcb_connect(None, None)
+    if xcb.xcb_connection_has_error(connection):
+        raise Failure(f"no X server on {os.environ.get('DISPLAY')}")
+    return connection
+
+
+def children(node):
+    found = (node.getChildAtIndex(i) for i in range(node.childCount))
+    return [child for child in found if child is not None]
+
+
+def find(node, role, name):
+    """The first object under node with that role and name, depth first."""
+    for child in children(node):
+        if child.getRoleName() == role and child.name == name:
+            return child
+        found = find(child, role, name)
+        if found is not None:
+            return found
+    return None
+
+
+def press(node):
+    actions = node.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    if "Press" not in names:
+        raise Failure(f"{node.name!r} cannot be pressed: {names}")
+    actions.doAction(names.index("Press"))
+
+
+class Program:
+    """maladies --fenetre-console in a folder holding the base, its standard output on a file
+    there; ended when the with block ends."""
+
+    def __init__(self, maladies, folder):
+        # Listened for before the program starts, which asks then which events have a listener.
+        self.carets = []
+        pyatspi.Registry.registerEventListener(self.on_caret, "object:text-caret-moved")
+        environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        self.output = os.path.join(folder, "stdout")
+        self.stderr = os.path.join(folder, "stderr")
+        with open(self.output, "wb") as stdout, open(self.stderr, "w") as stderr:
+            self.process = subprocess.Popen([maladies, "--fenetre-console"], cwd=folder,
+                                            env=environment, stdout=stdout, stderr=stderr)
+
+    def __enter__(self):
+        self.app = wait_for("the program did not come on the bus", self.find_app)
+        self.app.set_cache_mask(Atspi.Cache.NONE)
+        return self
+
+    def __exit__(self, *_):
+        self.process.kill()
+        self.process.wait()
+
+    def errors(self):
+        with open(self.stderr) as stderr:
+            return stderr.read()
+
+    def standard_output(self):
+        with open(self.output, "rb") as output:
+            return output.read().decode("cp1252")
+
+    def find_app(self):
+        if self.process.poll() is not None:
+            raise Failure(f"the program ended with status {self.process.returncode}")
+        for app in children(pyatspi.Registry.getDesktop(0)):
+            if app.get_process_id() == self.process.pid:
+                return app
+        return None
+
+    def on_caret(self, event):
+        if event.source.getRoleName() == "text" and event.source.name == "Console":
+            self.carets.append(event.detail1)
+
+    def window(self, name):
+        return next((c for c in children(self.app) if c.name == name), None)
+
+
+def check_console(program):
+    window = wait_for(f"no window « {TITLE} » on the bus", lambda: program.window(TITLE))
+    console = wait_for("no text named « Console » in it", lambda: find(window, "text", "Console"))
+    states = console.getState()
+    if states.contains(pyatspi.STATE_EDITABLE):
+        raise Failure("the console is read as a text one can edit")
+    if not states.contains(pyatspi.STATE_READ_ONLY):
+        raise Failure("the console is not read as read-only")
+    if not states.contains(pyatspi.STATE_MULTI_LINE):
+        raise Failure("the console is not read as lines")
+    return console
+
+
+def run_command(program, console, button, expected):
+    """Presses the button of « Expert »; the caret then stands on the first line the command
+    wrote, and the text from there is what standard output got for it."""
+    before = len(program.carets)
+    text = console.queryText()
+    start = text.characterCount
+    press(button)
+    wait_for(f"after « {button.name} », the caret did not move",
+             lambda: len(program.carets) > before)
+    wait_for(f"after « {button.name} », the caret is not at {start}",
+             lambda: text.caretOffset == start and program.carets[-1] == start)
+    caret = start
+    new = wait_for(f"after « {button.name} », no new text",
+                   lambda: text.getText(caret, -1) if text.characterCount > start else None)
+    if new != expected:
+        raise Failure(f"after « {button.name} », the console reads {new!r}, not {expected!r}")
+    line, line_start, _ = text.getTextAtOffset(caret, pyatspi.TEXT_BOUNDARY_LINE_START)
+    if line != expected.split("\n")[0] + "\n" or line_start != caret:
+        raise Failure(f"the line at the caret reads {line!r} from {line_start}")
+    output = wait_for("standard output did not get it all",
+                      lambda: (o := program.standard_output()) and len(o) >= start + len(new) and o)
+    if output[start:] != new:
+        raise Failure(f"standard output got {output[start:]!r}, the console window {new!r}")
+
+
+def main(maladies, base):
+    display = hold_display()  # closed as main returns
+    Atspi.set_timeout(PATIENCE * 1000, PATIENCE * 1000)
+    with tempfile.TemporaryDirectory() as folder:
+        shutil.copy(base, os.path.join(folder, "enr_mal_0.txt"))
+        program = Program(maladies, folder)
+        try:
+            with program:
+                console = check_console(program)
+                expert = wait_for("no window « Expert » on the bus",
+                                  lambda: program.window("Expert"))
+                initialise = find(expert, "push button", "Initialisation du programme (une fois)")
+                value = find(expert, "push button", "Valeur choisie")
+                run_command(program, console, initialise,
+                            "0\n0\n0\n\nLe programme est initialise\n"
+                            "Les maladies sont enregistrees\n")
+                run_command(program, console, value, "Donnee\n")
+        except Failure as failure:
+            print(f"FAIL: {failure}\n--- the program's standard error:\n{program.errors()}")
+            return 1
+    del display
+    print("console accessibility test passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
