@@ -16,12 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/base_generator.h"
 #include "fixtures.h"
 #include "search/count.h"
 #include "search/criteria.h"
 #include "search/fd_console.h"
 #include "search/scan.h"
+#include "tests/generator/base_generator.h"
 
 namespace maladies {
 namespace {
@@ -207,7 +207,7 @@ TEST(ConsoleTextTest, DroppedBlocksAreLetGo) {
 // The output of six counting passes over a full base, some 2,040,000 lines: past the bound, the
 // text holds what it keeps and hardly more.
 TEST(ConsoleTextTest, ItsMemoryStaysWithinHalfAgainTheBytesItHolds) {
-  const auto store = testing_support::StoreOf(bench::MakeDiseaseBase({}));
+  const auto store = testing_support::StoreOf(generator::MakeDiseaseBase({}));
   SearchCriteria criteria;
   ResetCriteria(criteria);
   ScanState scan;
