@@ -204,12 +204,14 @@ Resumed TakeCommonLinesPortable(const FastPathInput& in, Counts counts) {
 // lines, before the last 66 bytes of the block and near the end of the image, at the start of the
 // line it is in.
 //
-// The checks of a word look at the bytes 2 to 65 past its start, each against the two bytes
-// before it: so the line end of a ";" of the word is checked with the word, even where it runs
-// into the next one. A ";" means a line end: a carriage return must follow it and only it, and a
-// line feed must follow that carriage return; 0x1A may stand nowhere. So the first ";" of every
-// line is its only one, right before its line end. A line whose ";" is past reach spans two
-// words without any ";": the path stops there, and leaves any line that long to the others.
+// The checks of a word look at its ";" and at the one and the two bytes after each byte of it:
+// the carriage returns at its bytes 1 to 64, the line feeds and 0x1A at its bytes 2 to 65. So
+// the line end of a ";" of the word is checked with the word, even where it runs into the next
+// one, and the ";" found for the stores are those the checks compared with, with no compare of
+// their own. A ";" means a line end: a carriage return must follow it and only it, and a line
+// feed must follow that carriage return; 0x1A may stand nowhere. So the first ";" of every line
+// is its only one, right before its line end. A line whose ";" is past reach spans two words
+// without any ";": the path stops there, and leaves any line that long to the others.
 template <int Unrolled>
 [[gnu::target(MALADIES_AVX2_FEATURES)]] Resumed TakeCommonLinesAvx2(const FastPathInput& in,
                                                                     Counts counts) {
@@ -225,11 +227,9 @@ template <int Unrolled>
   if (start + kChecked > in.size || counts.written + kReach + kWordBytes > kStoreCells) {
     return {start, counts};
   }
-  // The first two bytes have no bytes of the line before them to be checked against.
-  const char first = data[start];
-  const char second = data[start + 1];
-  if (first == kCarriageReturn || first == kEndOfFile || second == kEndOfFile ||
-      (second == kCarriageReturn) != (first == ';')) {
+  // The checks leave out the first byte, and the second byte's 0x1A.
+  if (data[start] == kCarriageReturn || data[start] == kEndOfFile ||
+      data[start + 1] == kEndOfFile) {
     return {start, counts};
   }
   const __m256i semicolon = _mm256_set1_epi8(';');
@@ -245,25 +245,25 @@ template <int Unrolled>
   Word previous = 1;         // the ";" of the last word taken; none taken yet is not "none"
   const char* word = data + start;
   for (; word <= last; word += kWordBytes) {
-    const __m256i lowBytes = Load(word + 2);
-    const __m256i highBytes = Load(word + 34);
-    const __m256i lowTwoBefore = _mm256_cmpeq_epi8(Load(word), semicolon);
-    const __m256i highTwoBefore = _mm256_cmpeq_epi8(Load(word + 32), semicolon);
-    const Word found = MaskOf(lowTwoBefore, highTwoBefore);
-    // A carriage return where the byte before is ";" and nowhere else, then a line feed wherever
-    // the byte two before is ";" and 0x1A anywhere else, which one compare finds.
+    const __m256i lowSemicolons = _mm256_cmpeq_epi8(Load(word), semicolon);
+    const __m256i highSemicolons = _mm256_cmpeq_epi8(Load(word + 32), semicolon);
+    const Word found = MaskOf(lowSemicolons, highSemicolons);
+    // Against the ";" of the word, each byte of the compares: a carriage return right after it
+    // and nowhere else, then a line feed right after that and 0x1A anywhere else, which one
+    // compare finds.
     const __m256i wrong = _mm256_or_si256(
-        _mm256_or_si256(_mm256_xor_si256(_mm256_cmpeq_epi8(lowBytes, carriageReturn),
-                                         _mm256_cmpeq_epi8(Load(word + 1), semicolon)),
-                        _mm256_xor_si256(_mm256_cmpeq_epi8(highBytes, carriageReturn),
-                                         _mm256_cmpeq_epi8(Load(word + 33), semicolon))),
+        _mm256_or_si256(
+            _mm256_xor_si256(_mm256_cmpeq_epi8(Load(word + 1), carriageReturn), lowSemicolons),
+            _mm256_xor_si256(_mm256_cmpeq_epi8(Load(word + 33), carriageReturn), highSemicolons)),
         _mm256_or_si256(
             _mm256_xor_si256(
-                _mm256_cmpeq_epi8(lowBytes, _mm256_blendv_epi8(endOfFile, lineFeed, lowTwoBefore)),
-                lowTwoBefore),
-            _mm256_xor_si256(_mm256_cmpeq_epi8(
-                                 highBytes, _mm256_blendv_epi8(endOfFile, lineFeed, highTwoBefore)),
-                             highTwoBefore)));
+                _mm256_cmpeq_epi8(Load(word + 2),
+                                  _mm256_blendv_epi8(endOfFile, lineFeed, lowSemicolons)),
+                lowSemicolons),
+            _mm256_xor_si256(
+                _mm256_cmpeq_epi8(Load(word + 34),
+                                  _mm256_blendv_epi8(endOfFile, lineFeed, highSemicolons)),
+                highSemicolons)));
     if (!_mm256_testz_si256(wrong, wrong) || (found | previous) == 0) break;
     // Each store puts the bytes from a point of the word where they belong if no line end
     // follows, and the next store in this order puts right what the one before put wrong past

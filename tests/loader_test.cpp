@@ -487,6 +487,10 @@ const OddLineCase kOddLines[] = {
     {"text after the ;, then an empty line", "1213A;rest\r\n\r\n"},
     {"text after the ;, then a line of one character and no ;", "1213A;rest\r\nx\r\n"},
     {"text after the ;, then a line of a ; and text", "1213A;rest\r\n;x\r\n"},
+    // The AVX2 path is taken up at the line after the odd one, whose first two bytes no byte
+    // before them in the path's words is checked against.
+    {"text after the ;, then a line with 0x1A second", "1213A;rest\r\nx\x1A;\r\n"},
+    {"text after the ;, then a line with 0x1A first", "1213A;rest\r\n\x1A;\r\n"},
     {"a second ;", "1213A;;\r\n"},
     {"an empty line", "\r\n"},
     {"a second line feed, which opens the next line", "1213A;\r\n\n"},
