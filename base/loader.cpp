@@ -10,7 +10,7 @@
 #include <algorithm>  // std::min, std::max, std::fill_n
 #include <array>
 #include <bit>      // std::countr_zero, std::countl_zero, std::popcount
-#include <cstdint>  // std::uint16_t, std::uint64_t
+#include <cstdint>  // std::uint16_t, std::uint64_t, std::uintptr_t
 #include <cstring>  // std::memchr, std::memcpy
 #include <optional>
 #include <string>
@@ -539,14 +539,20 @@ void ReadImage(ByteSource& source, LineObserver* observer, LinePath path, Diseas
   // How far past the records a block's lines may write: its bytes, the start of a line carried
   // into it from the last block, and the largest move of a fast path.
   constexpr std::size_t kFurthest = kBlockSize + kLineReach + kLargestCopy;
+  // The kernel copies a read faster to the start of a line of 64 bytes: a tenth of the time of
+  // a read from the page cache, against the image's cells as they fell.
+  constexpr std::size_t kAlignment = 64;
   DiseaseStore::Cells& cells = image.cells();
   RecordReader reader(cells, observer, path);
-  char* const tail = cells.data() + cells.size() - kBuffer;
+  char* const tail =
+      cells.data() + cells.size() - kBuffer -
+      (reinterpret_cast<std::uintptr_t>(cells.data()) + cells.size() - kBuffer) % kAlignment;
   std::fill_n(tail + kBlockSize, kCopyWidth, '\0');
-  std::array<char, kBuffer> own;  // never touched by a smaller base
+  alignas(kAlignment) std::array<char, kBuffer> own;  // never touched by a smaller base
   bool ownPadded = false;
   for (;;) {
-    const bool inTail = reader.written() + kFurthest <= cells.size() - kBuffer;
+    const bool inTail =
+        reader.written() + kFurthest <= static_cast<std::size_t>(tail - cells.data());
     if (!inTail && !ownPadded) {
       std::fill_n(own.begin() + kBlockSize, kCopyWidth, '\0');
       ownPadded = true;

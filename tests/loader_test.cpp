@@ -719,9 +719,10 @@ INSTANTIATE_TEST_SUITE_P(Bases, LoaderStoreEndTest,
                                           testing::ValuesIn(LinePathsHere())),
                          ParamName());
 
-// The loader reads 64 KiB blocks into the image's last cells (the last 65,600) while no record
-// can reach them before the next block (while the records stand 65,992 cells short of them or
-// more), then into a block of its own. Records of 200 cells, each ended by a carriage return alone,
+// The loader reads 64 KiB blocks into the image's last cells (the last 65,600, and up to 63 more
+// so that the block starts a line of 64 bytes) while no record can reach them before the next
+// block (while the records stand 65,992 cells short of them or more), then into a block of its
+// own. Records of 200 cells, each ended by a carriage return alone,
 // bring the records to these many cells short of those last cells where the tenth block starts;
 // records follow in that block, and the store must be the model's whichever buffer the block went
 // to.
@@ -746,7 +747,7 @@ TEST_P(LoaderTailTest, LoadsTheBlockThatBringsTheRecordsToTheImagesLastCells) {
 
 INSTANTIATE_TEST_SUITE_P(Shortfalls, LoaderTailTest,
                          testing::Combine(testing::Values(0, 1, 64, 200, 256, 300, 600, 1000, 65991,
-                                                          65992),
+                                                          65992, 66055, 66056),
                                           testing::ValuesIn(LinePathsHere())),
                          [](const auto& info) {
                            return std::to_string(std::get<0>(info.param)) + "CellsShort" +
@@ -783,7 +784,8 @@ TEST_P(LoaderCarriedTailTest, LoadsTheRecordsOfTheBlockWhateverBufferItWentTo) {
 
 INSTANTIATE_TEST_SUITE_P(Shortfalls, LoaderCarriedTailTest,
                          testing::Combine(testing::Values(-3000, -1, 0, 1, 100, 196, 199, 230, 256,
-                                                          257, 300, 456, 65991, 65992),
+                                                          257, 300, 456, 65991, 65992, 66055,
+                                                          66056),
                                           testing::ValuesIn(LinePathsHere())),
                          [](const auto& info) {
                            const std::ptrdiff_t shortfall = std::get<0>(info.param);
