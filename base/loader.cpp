@@ -264,7 +264,7 @@ template <int Unrolled>
                 _mm256_cmpeq_epi8(Load(word + 34),
                                   _mm256_blendv_epi8(endOfFile, lineFeed, highSemicolons)),
                 highSemicolons)));
-    if (!_mm256_testz_si256(wrong, wrong) || (found | previous) == 0) break;
+    if (_mm256_movemask_epi8(wrong) != 0 || (found | previous) == 0) break;
     // Each store puts the bytes from a point of the word where they belong if no line end
     // follows, and the next store in this order puts right what the one before put wrong past
     // the next line end: the second half first, from its first byte even where it is a line
