@@ -531,39 +531,50 @@ class FileSource final : public ByteSource {
 // Reads the whole source into the image, which the caller has set aside so that a failure leaves
 // the real store alone. Every cell of the image is written.
 //
-// A block is read into the image's own last cells as long as no record can reach them before
-// the next block, and the end marks fill them at the end: a base of up to some 518,000 cells
-// costs no memory but its image. Only nearer the end does a block of its own take their place.
+// A read goes into the image's own last cells as long as the records stand far enough before
+// them that none reaches a byte of the read not yet taken: the records lay fewer cells than the
+// bytes they come from, so they only ever catch up with the read by the start of a line carried
+// into it from the last read and the largest move of a fast path. They may run into those cells
+// over the read, which the next one leaves to a block of its own, and the end marks fill what is
+// left of them at the end: a base of up to some 518,000 cells costs no memory but its image.
 void ReadImage(ByteSource& source, LineObserver* observer, LinePath path, DiseaseStore& image) {
-  constexpr std::size_t kBuffer = kBlockSize + kCopyWidth;
-  // How far past the records a block's lines may write: its bytes, the start of a line carried
-  // into it from the last block, and the largest move of a fast path.
-  constexpr std::size_t kFurthest = kBlockSize + kLineReach + kLargestCopy;
+  // Two blocks a read where no memory is added for them: a read of 64 KiB more costs less than
+  // a second call (17.4 against 18.9 us for the full base of short names from the page cache).
+  constexpr std::size_t kTailRead = 2 * kBlockSize;
+  // How far before the read the records must stand: the start of a line carried into it, then
+  // the largest move of a fast path, which covers the AVX2 path's reach and the two words it
+  // reads again where it stops.
+  constexpr std::size_t kAhead = kLineReach + kLargestCopy;
   // The kernel copies a read faster to the start of a line of 64 bytes: a tenth of the time of
   // a read from the page cache, against the image's cells as they fell.
   constexpr std::size_t kAlignment = 64;
   DiseaseStore::Cells& cells = image.cells();
   RecordReader reader(cells, observer, path);
+  const std::size_t last = cells.size() - kTailRead - kCopyWidth;
   char* const tail =
-      cells.data() + cells.size() - kBuffer -
-      (reinterpret_cast<std::uintptr_t>(cells.data()) + cells.size() - kBuffer) % kAlignment;
-  std::fill_n(tail + kBlockSize, kCopyWidth, '\0');
-  alignas(kAlignment) std::array<char, kBuffer> own;  // never touched by a smaller base
+      cells.data() + last - (reinterpret_cast<std::uintptr_t>(cells.data()) + last) % kAlignment;
+  std::fill_n(tail + kTailRead, kCopyWidth, '\0');
+  // Never touched by a smaller base.
+  alignas(kAlignment) std::array<char, kBlockSize + kCopyWidth> own;
   bool ownPadded = false;
   for (;;) {
-    const bool inTail =
-        reader.written() + kFurthest <= static_cast<std::size_t>(tail - cells.data());
+    const bool inTail = reader.written() + kAhead <= static_cast<std::size_t>(tail - cells.data());
     if (!inTail && !ownPadded) {
       std::fill_n(own.begin() + kBlockSize, kCopyWidth, '\0');
       ownPadded = true;
     }
     char* const block = inTail ? tail : own.data();
-    const std::size_t count = source.ReadSome({block, kBlockSize});
+    const std::size_t count = source.ReadSome({block, inTail ? kTailRead : kBlockSize});
     if (count == 0) {
       reader.Finish();
       break;
     }
-    if (!reader.Take({block, count})) break;
+    // The reader takes a block at a time, each followed by the next one's bytes or the padding.
+    bool more = true;
+    for (std::size_t at = 0; more && at < count; at += kBlockSize) {
+      more = reader.Take({block + at, std::min(kBlockSize, count - at)});
+    }
+    if (!more) break;
   }
   image.FillFrom(PositionOfCell(reader.written()));
 }
