@@ -154,7 +154,9 @@ Resumed TakeCommonLinesPortable(const FastPathInput& in, Counts counts) {
       const std::size_t start = word * kWordBytes;
       bits = events[word] & (~Word{0} << (std::max(at, start) - start));
     }
-    const std::size_t semicolon = word * kWordBytes + std::countr_zero(bits);
+    // As unsigned, which widens at no cost: GCC sign-extended the int where the function
+    // around the loop changed, and the walk took 3 % longer.
+    const std::size_t semicolon = word * kWordBytes + static_cast<unsigned>(std::countr_zero(bits));
     std::uint16_t pair = 0;
     std::memcpy(&pair, data + semicolon, sizeof pair);
     if (semicolon >= end || pair != kRecordEnd || semicolon - at >= kLineReach ||
