@@ -10,7 +10,7 @@
 #include <algorithm>  // std::min, std::max, std::fill_n
 #include <array>
 #include <bit>      // std::countr_zero, std::countl_zero, std::popcount
-#include <cstdint>  // std::uint16_t, std::uint64_t
+#include <cstdint>  // std::uint16_t, std::uint64_t, std::uintptr_t
 #include <cstring>  // std::memchr, std::memcpy
 #include <optional>
 #include <string>
@@ -154,7 +154,9 @@ Resumed TakeCommonLinesPortable(const FastPathInput& in, Counts counts) {
       const std::size_t start = word * kWordBytes;
       bits = events[word] & (~Word{0} << (std::max(at, start) - start));
     }
-    const std::size_t semicolon = word * kWordBytes + std::countr_zero(bits);
+    // As unsigned, which widens at no cost: GCC sign-extended the int where the function
+    // around the loop changed, and the walk took 3 % longer.
+    const std::size_t semicolon = word * kWordBytes + static_cast<unsigned>(std::countr_zero(bits));
     std::uint16_t pair = 0;
     std::memcpy(&pair, data + semicolon, sizeof pair);
     if (semicolon >= end || pair != kRecordEnd || semicolon - at >= kLineReach ||
@@ -204,12 +206,14 @@ Resumed TakeCommonLinesPortable(const FastPathInput& in, Counts counts) {
 // lines, before the last 66 bytes of the block and near the end of the image, at the start of the
 // line it is in.
 //
-// The checks of a word look at the bytes 2 to 65 past its start, each against the two bytes
-// before it: so the line end of a ";" of the word is checked with the word, even where it runs
-// into the next one. A ";" means a line end: a carriage return must follow it and only it, and a
-// line feed must follow that carriage return; 0x1A may stand nowhere. So the first ";" of every
-// line is its only one, right before its line end. A line whose ";" is past reach spans two
-// words without any ";": the path stops there, and leaves any line that long to the others.
+// The checks of a word look at its ";" and at the one and the two bytes after each byte of it:
+// the carriage returns at its bytes 1 to 64, the line feeds and 0x1A at its bytes 2 to 65. So
+// the line end of a ";" of the word is checked with the word, even where it runs into the next
+// one, and the ";" found for the stores are those the checks compared with, with no compare of
+// their own. A ";" means a line end: a carriage return must follow it and only it, and a line
+// feed must follow that carriage return; 0x1A may stand nowhere. So the first ";" of every line
+// is its only one, right before its line end. A line whose ";" is past reach spans two words
+// without any ";": the path stops there, and leaves any line that long to the others.
 template <int Unrolled>
 [[gnu::target(MALADIES_AVX2_FEATURES)]] Resumed TakeCommonLinesAvx2(const FastPathInput& in,
                                                                     Counts counts) {
@@ -225,11 +229,9 @@ template <int Unrolled>
   if (start + kChecked > in.size || counts.written + kReach + kWordBytes > kStoreCells) {
     return {start, counts};
   }
-  // The first two bytes have no bytes of the line before them to be checked against.
-  const char first = data[start];
-  const char second = data[start + 1];
-  if (first == kCarriageReturn || first == kEndOfFile || second == kEndOfFile ||
-      (second == kCarriageReturn) != (first == ';')) {
+  // The checks leave out the first byte, and the second byte's 0x1A.
+  if (data[start] == kCarriageReturn || data[start] == kEndOfFile ||
+      data[start + 1] == kEndOfFile) {
     return {start, counts};
   }
   const __m256i semicolon = _mm256_set1_epi8(';');
@@ -245,26 +247,26 @@ template <int Unrolled>
   Word previous = 1;         // the ";" of the last word taken; none taken yet is not "none"
   const char* word = data + start;
   for (; word <= last; word += kWordBytes) {
-    const __m256i lowBytes = Load(word + 2);
-    const __m256i highBytes = Load(word + 34);
-    const __m256i lowTwoBefore = _mm256_cmpeq_epi8(Load(word), semicolon);
-    const __m256i highTwoBefore = _mm256_cmpeq_epi8(Load(word + 32), semicolon);
-    const Word found = MaskOf(lowTwoBefore, highTwoBefore);
-    // A carriage return where the byte before is ";" and nowhere else, then a line feed wherever
-    // the byte two before is ";" and 0x1A anywhere else, which one compare finds.
+    const __m256i lowSemicolons = _mm256_cmpeq_epi8(Load(word), semicolon);
+    const __m256i highSemicolons = _mm256_cmpeq_epi8(Load(word + 32), semicolon);
+    const Word found = MaskOf(lowSemicolons, highSemicolons);
+    // Against the ";" of the word, each byte of the compares: a carriage return right after it
+    // and nowhere else, then a line feed right after that and 0x1A anywhere else, which one
+    // compare finds.
     const __m256i wrong = _mm256_or_si256(
-        _mm256_or_si256(_mm256_xor_si256(_mm256_cmpeq_epi8(lowBytes, carriageReturn),
-                                         _mm256_cmpeq_epi8(Load(word + 1), semicolon)),
-                        _mm256_xor_si256(_mm256_cmpeq_epi8(highBytes, carriageReturn),
-                                         _mm256_cmpeq_epi8(Load(word + 33), semicolon))),
+        _mm256_or_si256(
+            _mm256_xor_si256(_mm256_cmpeq_epi8(Load(word + 1), carriageReturn), lowSemicolons),
+            _mm256_xor_si256(_mm256_cmpeq_epi8(Load(word + 33), carriageReturn), highSemicolons)),
         _mm256_or_si256(
             _mm256_xor_si256(
-                _mm256_cmpeq_epi8(lowBytes, _mm256_blendv_epi8(endOfFile, lineFeed, lowTwoBefore)),
-                lowTwoBefore),
-            _mm256_xor_si256(_mm256_cmpeq_epi8(
-                                 highBytes, _mm256_blendv_epi8(endOfFile, lineFeed, highTwoBefore)),
-                             highTwoBefore)));
-    if (!_mm256_testz_si256(wrong, wrong) || (found | previous) == 0) break;
+                _mm256_cmpeq_epi8(Load(word + 2),
+                                  _mm256_blendv_epi8(endOfFile, lineFeed, lowSemicolons)),
+                lowSemicolons),
+            _mm256_xor_si256(
+                _mm256_cmpeq_epi8(Load(word + 34),
+                                  _mm256_blendv_epi8(endOfFile, lineFeed, highSemicolons)),
+                highSemicolons)));
+    if (_mm256_movemask_epi8(wrong) != 0 || (found | previous) == 0) break;
     // Each store puts the bytes from a point of the word where they belong if no line end
     // follows, and the next store in this order puts right what the one before put wrong past
     // the next line end: the second half first, from its first byte even where it is a line
@@ -531,33 +533,50 @@ class FileSource final : public ByteSource {
 // Reads the whole source into the image, which the caller has set aside so that a failure leaves
 // the real store alone. Every cell of the image is written.
 //
-// A block is read into the image's own last cells as long as no record can reach them before
-// the next block, and the end marks fill them at the end: a base of up to some 518,000 cells
-// costs no memory but its image. Only nearer the end does a block of its own take their place.
+// A read goes into the image's own last cells as long as the records stand far enough before
+// them that none reaches a byte of the read not yet taken: the records lay fewer cells than the
+// bytes they come from, so they only ever catch up with the read by the start of a line carried
+// into it from the last read and the largest move of a fast path. They may run into those cells
+// over the read, which the next one leaves to a block of its own, and the end marks fill what is
+// left of them at the end: a base of up to some 518,000 cells costs no memory but its image.
 void ReadImage(ByteSource& source, LineObserver* observer, LinePath path, DiseaseStore& image) {
-  constexpr std::size_t kBuffer = kBlockSize + kCopyWidth;
-  // How far past the records a block's lines may write: its bytes, the start of a line carried
-  // into it from the last block, and the largest move of a fast path.
-  constexpr std::size_t kFurthest = kBlockSize + kLineReach + kLargestCopy;
+  // Two blocks a read where no memory is added for them: a read of 64 KiB more costs less than
+  // a second call (17.4 against 18.9 us for the full base of short names from the page cache).
+  constexpr std::size_t kTailRead = 2 * kBlockSize;
+  // How far before the read the records must stand: the start of a line carried into it, then
+  // the largest move of a fast path, which covers the AVX2 path's reach and the two words it
+  // reads again where it stops.
+  constexpr std::size_t kAhead = kLineReach + kLargestCopy;
+  // The kernel copies a read faster to the start of a line of 64 bytes: a tenth of the time of
+  // a read from the page cache, against the image's cells as they fell.
+  constexpr std::size_t kAlignment = 64;
   DiseaseStore::Cells& cells = image.cells();
   RecordReader reader(cells, observer, path);
-  char* const tail = cells.data() + cells.size() - kBuffer;
-  std::fill_n(tail + kBlockSize, kCopyWidth, '\0');
-  std::array<char, kBuffer> own;  // never touched by a smaller base
+  const std::size_t last = cells.size() - kTailRead - kCopyWidth;
+  char* const tail =
+      cells.data() + last - (reinterpret_cast<std::uintptr_t>(cells.data()) + last) % kAlignment;
+  std::fill_n(tail + kTailRead, kCopyWidth, '\0');
+  // Never touched by a smaller base.
+  alignas(kAlignment) std::array<char, kBlockSize + kCopyWidth> own;
   bool ownPadded = false;
   for (;;) {
-    const bool inTail = reader.written() + kFurthest <= cells.size() - kBuffer;
+    const bool inTail = reader.written() + kAhead <= static_cast<std::size_t>(tail - cells.data());
     if (!inTail && !ownPadded) {
       std::fill_n(own.begin() + kBlockSize, kCopyWidth, '\0');
       ownPadded = true;
     }
     char* const block = inTail ? tail : own.data();
-    const std::size_t count = source.ReadSome({block, kBlockSize});
+    const std::size_t count = source.ReadSome({block, inTail ? kTailRead : kBlockSize});
     if (count == 0) {
       reader.Finish();
       break;
     }
-    if (!reader.Take({block, count})) break;
+    // The reader takes a block at a time, each followed by the next one's bytes or the padding.
+    bool more = true;
+    for (std::size_t at = 0; more && at < count; at += kBlockSize) {
+      more = reader.Take({block + at, std::min(kBlockSize, count - at)});
+    }
+    if (!more) break;
   }
   image.FillFrom(PositionOfCell(reader.written()));
 }

@@ -487,6 +487,10 @@ const OddLineCase kOddLines[] = {
     {"text after the ;, then an empty line", "1213A;rest\r\n\r\n"},
     {"text after the ;, then a line of one character and no ;", "1213A;rest\r\nx\r\n"},
     {"text after the ;, then a line of a ; and text", "1213A;rest\r\n;x\r\n"},
+    // The AVX2 path is taken up at the line after the odd one, whose first two bytes no byte
+    // before them in the path's words is checked against.
+    {"text after the ;, then a line with 0x1A second", "1213A;rest\r\nx\x1A;\r\n"},
+    {"text after the ;, then a line with 0x1A first", "1213A;rest\r\n\x1A;\r\n"},
     {"a second ;", "1213A;;\r\n"},
     {"an empty line", "\r\n"},
     {"a second line feed, which opens the next line", "1213A;\r\n\n"},
@@ -638,7 +642,9 @@ TEST_P(LoaderPathTest, ReadsLargeFilesAsThePlainModelAndTheGeneralPathDo) {
     if (round % 5 == 1 && somewhere != std::string::npos) file.insert(somewhere, "\x1A");
     if (round % 5 == 2 && somewhere != std::string::npos) file.insert(somewhere + 2, "NO\r\n");
     const std::string expected = PlainReading(file);
-    for (const std::size_t block : {std::size_t{1} << 16, 100 + random() % 5000}) {
+    // Reads of 128 KiB are taken 64 KiB at a time, a line running over from one to the next.
+    for (const std::size_t block :
+         {std::size_t{1} << 16, std::size_t{1} << 17, 100 + random() % 5000}) {
       SCOPED_TRACE("round " + std::to_string(round) + ", blocks of " + std::to_string(block));
       std::string got;
       try {
@@ -715,71 +721,74 @@ INSTANTIATE_TEST_SUITE_P(Bases, LoaderStoreEndTest,
                                           testing::ValuesIn(LinePathsHere())),
                          ParamName());
 
-// The loader reads 64 KiB blocks into the image's last cells (the last 65,600) while no record
-// can reach them before the next block (while the records stand 65,992 cells short of them or
-// more), then into a block of its own. Records of 200 cells, each ended by a carriage return alone,
-// bring the records to these many cells short of those last cells where the tenth block starts;
-// records follow in that block, and the store must be the model's whichever buffer the block went
-// to.
+// The loader reads 128 KiB at a time into the image's last cells (the last 131,136, and up to 63
+// more so that the read starts a line of 64 bytes) while the records stand 456 cells short of them
+// or more, then 64 KiB at a time into a block of its own, and takes each read 64 KiB at a time.
+// Records of 200 cells, each ended by a carriage return alone, bring the records to these many
+// cells short of those last cells where the sixth read starts; records follow in that read, into
+// those cells, and the store must be the model's whichever buffer the read went to.
+constexpr std::size_t kTailRead = std::size_t{1} << 17;
+constexpr std::size_t kLastCells = kTailRead + 64;
+
 class LoaderTailTest : public OnEachLinePath<std::tuple<std::size_t, LinePath>> {};
 
-TEST_P(LoaderTailTest, LoadsTheBlockThatBringsTheRecordsToTheImagesLastCells) {
-  constexpr std::size_t kBlock = std::size_t{1} << 16;
-  constexpr std::size_t kLastCells = kBlock + 64;
+TEST_P(LoaderTailTest, LoadsTheReadThatBringsTheRecordsToTheImagesLastCells) {
   const std::size_t cells = kStoreCells - kLastCells - std::get<0>(GetParam());
   std::string file;
   for (std::size_t i = 0; i < cells / 200; ++i) file += "1213" + std::string(195, 'A') + ";\r";
   if (cells % 200 != 0) file += "4252" + std::string(cells % 200 - 5, 'B') + ";\r";
-  ASSERT_LE(file.size(), 9 * kBlock);
-  file.append(9 * kBlock - file.size(), '\r');  // empty lines up to the tenth block
+  ASSERT_LE(file.size(), 5 * kTailRead);
+  file.append(5 * kTailRead - file.size(), '\r');  // empty lines up to the sixth read
   file += Repeated("3112CCCCCCCCCCCCCCCCCCCCCC;\r\n", 300);
   std::string expected = PlainReading(file);
   ASSERT_EQ(expected.size(), cells + 300 * 27);
   expected.resize(kStoreCells, EndMark);
-  const auto store = StoreOf(file, kBlock, path());
+  const auto store = StoreOf(file, kTailRead, path());
   EXPECT_EQ(std::string_view(store->cells().data(), kStoreCells), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shortfalls, LoaderTailTest,
-                         testing::Combine(testing::Values(0, 1, 64, 200, 256, 300, 600, 1000, 65991,
-                                                          65992),
+                         testing::Combine(testing::Values(0, 1, 64, 200, 256, 300, 455, 456, 519,
+                                                          520, 1000, 8000, 9000),
                                           testing::ValuesIn(LinePathsHere())),
                          [](const auto& info) {
                            return std::to_string(std::get<0>(info.param)) + "CellsShort" +
                                   testing_support::NameOf(std::get<1>(info.param));
                          });
 
-// Where a block starts with the end of a line begun in the last one, that line's first 200
-// characters go into the image before anything of the block is taken, and the fast paths write
-// past the records they lay: a block read into the image's last cells must stand far enough from
-// the records that neither reaches bytes of it not yet read. Bases whose records stand these many
-// cells short of those last cells where a block starts (fewer than none: past them), the block
-// opening with the ";" of a line of 199 characters begun before it, then records of 2 cells.
+// Where a read starts with the end of a line begun in the last one, that line's first 200
+// characters go into the image before anything of the read is taken, and the fast paths write
+// past the records they lay: a read into the image's last cells must stand far enough from the
+// records that neither reaches bytes of it not yet taken. Bases whose records stand these many
+// cells short of those last cells where a read starts (fewer than none: past them), the read
+// opening with the ";" of a line of 199 characters begun before it, then records of 2 cells, a
+// line that spans a word of the AVX2 path and ends with text after its ";", where that path stops
+// and reads again the two words before, then more records of 2 cells.
 class LoaderCarriedTailTest : public OnEachLinePath<std::tuple<std::ptrdiff_t, LinePath>> {};
 
-TEST_P(LoaderCarriedTailTest, LoadsTheRecordsOfTheBlockWhateverBufferItWentTo) {
-  constexpr std::size_t kBlock = std::size_t{1} << 16;
-  constexpr std::size_t kLastCells = kBlock + 64;
+TEST_P(LoaderCarriedTailTest, LoadsTheRecordsOfTheReadWhateverBufferItWentTo) {
   const std::size_t cells = kStoreCells - kLastCells - std::get<0>(GetParam());
   // Records of 200 cells, the last ones shorter to make up the count.
   const auto record = [](std::size_t size) { return "1213" + std::string(size - 5, 'A') + ";\r"; };
   std::string file = Repeated(record(200), static_cast<int>(cells / 200 - 1));
   const std::size_t rest = 200 + cells % 200;
   file += rest > 200 ? record(rest / 2) + record(rest - rest / 2) : record(rest);
-  const std::string carried = "2313" + std::string(195, 'H');  // its ";" opens the block
-  const std::size_t boundary = (file.size() + carried.size() + kBlock - 1) / kBlock * kBlock;
+  const std::string carried = "2313" + std::string(195, 'H');  // its ";" opens the read
+  const std::size_t boundary =
+      (file.size() + carried.size() + kTailRead - 1) / kTailRead * kTailRead;
   file.append(boundary - carried.size() - file.size(), '\r');  // empty lines
-  file += carried + ";\r\n" + Repeated("1;\r\n", 300);
+  file += carried + ";\r\n" + Repeated("1;\r\n", 3) + "3112" + std::string(130, 'L') + ";rest\r\n" +
+          Repeated("1;\r\n", 300);
   std::string expected = PlainReading(file);
-  ASSERT_EQ(expected.size(), cells + 200 + 300 * 2);
+  ASSERT_EQ(expected.size(), cells + 200 + 3 * 2 + 135 + 300 * 2);
   expected.resize(kStoreCells, EndMark);
-  const auto store = StoreOf(file, kBlock, path());
+  const auto store = StoreOf(file, kTailRead, path());
   EXPECT_EQ(std::string_view(store->cells().data(), kStoreCells), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shortfalls, LoaderCarriedTailTest,
                          testing::Combine(testing::Values(-3000, -1, 0, 1, 100, 196, 199, 230, 256,
-                                                          257, 300, 456, 65991, 65992),
+                                                          257, 300, 455, 456, 500, 519, 520),
                                           testing::ValuesIn(LinePathsHere())),
                          [](const auto& info) {
                            const std::ptrdiff_t shortfall = std::get<0>(info.param);

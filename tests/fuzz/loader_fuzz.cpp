@@ -6,8 +6,10 @@
 // Input: byte 0 chooses the earlier base (bit 0), whether a read fails (bit 1), the loader's
 // portable path for its common lines rather than the fastest this processor runs (bit 2: so every
 // path it runs is fuzzed) and whether the file is repeated to about the store's size (bits 3-7 all
-// set); bytes 1 to 4 are the block sizes handed out in turn (0 for 64 KiB), byte 5 the read that
-// fails and the number of copies around the store's size; the rest is the file.
+// set); bytes 1 to 4 are the block sizes handed out in turn (0 for all that the loader asks, as a
+// file gives: 128 KiB where the image's last cells take the read, which the loader takes 64 KiB at
+// a time), byte 5 the read that fails and the number of copies around the store's size; the rest
+// is the file.
 #include <algorithm>  // std::min
 #include <cstddef>    // std::size_t
 #include <cstdint>    // std::uint8_t
@@ -53,7 +55,7 @@ class BlockSource final : public ByteSource {
       failed_ = true;
       throw IoError("Erreur E/S 5");
     }
-    const std::size_t size = sizes_[reads_ % 4] == 0 ? std::size_t{1} << 16 : sizes_[reads_ % 4];
+    const std::size_t size = sizes_[reads_ % 4] == 0 ? buffer.size() : sizes_[reads_ % 4];
     ++reads_;
     const std::size_t count = std::min({size, buffer.size(), text_.size() - delivered_});
     std::memcpy(buffer.data(), text_.data() + delivered_, count);
