@@ -195,12 +195,6 @@ std::string_view NotAFile(bool folder) {
   return folder ? "c'est un dossier, pas un fichier" : "ce n'est pas un fichier ordinaire";
 }
 
-std::optional<std::string_view> NotAFile(const std::filesystem::path& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return std::nullopt;
-  return NotAFile(S_ISDIR(status.st_mode));
-}
-
 std::optional<std::string_view> BrokenLink(const std::filesystem::path& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return std::nullopt;

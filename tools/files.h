@@ -24,8 +24,6 @@ class FileError : public std::runtime_error {
 // What a path is when it is no file to read or replace: a folder, or anything else but a regular
 // file (UTF-8).
 std::string_view NotAFile(bool folder);
-// Nothing when the path names a regular file or nothing at all.
-std::optional<std::string_view> NotAFile(const std::filesystem::path& path);
 
 // What a symbolic link is when it leads to no file: one that names nothing, or a loop of links
 // (UTF-8). Nothing for any other path.
