@@ -86,9 +86,8 @@ struct Trap {
 const std::string kAit = "ACCIDENT ISCHEMIQUE TRANSITOIRE - AIT;\r\n";
 const std::string kLineFeedsOnly =
     "1: le fichier n'a que des sauts de ligne (LF), que la fenêtre ne prend pas pour des fins de "
-    "ligne : elle n'en charge que le premier enregistrement ; « maladies-check --corriger FICHIER "
-    "» "
-    "le corrige\n";
+    "ligne : elle n'en charge que le premier enregistrement ; « maladies-check --corriger "
+    "FICHIER » le corrige\n";
 const std::string kLineFeedAfter =
     "1: saut de ligne (LF) seul après le « ; » : la fenêtre n'y voit pas de fin de ligne, et ce "
     "qui suit n'est jamais lu ; mettez CR LF\n";
