@@ -29,8 +29,8 @@ struct Correction {
   Source source = Source::Ascii;
   bool byteOrderMark = false;  // a UTF-8 file's first character, dropped
   std::size_t lineEnds = 0;    // made CR LF
-  // A character that Windows-1252 lacks, on its line as an editor counts them (a line feed ends
-  // one): then nothing is written.
+  // A character that Windows-1252 lacks, on its line as an editor counts them (CR LF, a CR alone
+  // and a line feed alone each end one): then nothing is written.
   std::vector<Finding> findings;
 };
 

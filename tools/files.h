@@ -42,8 +42,11 @@ struct FileCalls {
 
 // Puts the bytes in the file, through a copy in the same folder that takes the file's name only
 // once it is whole and on the disk: a failure at any step, or the process killed, leaves the file
-// as it was and no copy beside it. The copy is made without a name (O_TMPFILE) where the file
-// system can, else under a hidden name that a failure removes.
+// as it was. The copy is made without a name (O_TMPFILE) where the file system can, else under a
+// hidden name (".NAME.XXXXXX") that a failure removes. A process killed leaves no copy beside the
+// file while the copy has no name; a copy that replaces a file is given the hidden name once it
+// is whole, then renamed over the file, so a kill between the two, or at any moment on a file
+// system without O_TMPFILE, leaves the hidden copy behind.
 //
 // A symbolic link is followed to the regular file it names, which is the one replaced; a link
 // that names nothing, or a loop of links, is refused. The copy keeps the replaced file's owner,
