@@ -160,6 +160,14 @@ const Refused kRefusedCharacters[] = {
      "1: caractère 7, U+0085 : Windows-1252 n'a pas ce caractère\n"
      "1: caractère 8, U+009B : Windows-1252 n'a pas ce caractère\n"
      "1: caractère 9, U+009F : Windows-1252 n'a pas ce caractère\n"},
+    // The five that share their code with a byte Windows-1252 leaves without a character: that
+    // byte in the copy would be one more finding of its check.
+    {"C1ControlsOfTheUnassignedBytes", "1010A\u0081\u008D\u008F\u0090\u009D;\n",
+     "1: caractère 6, U+0081 : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 7, U+008D : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 8, U+008F : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 9, U+0090 : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 10, U+009D : Windows-1252 n'a pas ce caractère\n"},
     {"DirectionMarksAndOverrides", "1010A\u061C\u200E\u200F\u202A\u202E\u2066\u2069;\n",
      "1: caractère 6, U+061C : Windows-1252 n'a pas ce caractère\n"
      "1: caractère 7, U+200E : Windows-1252 n'a pas ce caractère\n"
@@ -226,11 +234,12 @@ INSTANTIATE_TEST_SUITE_P(Characters, RefusedTest, testing::ValuesIn(kRefusedChar
 
 // A file is read as UTF-8 only when every byte of it is part of a well-formed sequence; else it
 // is Windows-1252, kept byte for byte. The sequences at the edges of what UTF-8 allows, in a
-// name.
+// name. A well-formed one may still be a character that Windows-1252 lacks: then it is a finding,
+// and nothing is written.
 struct Sequence {
   const char* what;
   std::string bytes;
-  enum class Read { Utf8, Windows1252 } read;
+  enum class Read { Utf8, Utf8Lacking, Windows1252 } read;
 };
 
 // Named in the test's output by its case, not by its bytes.
@@ -238,7 +247,7 @@ const Sequence kSequences[] = {
     {"TwoBytes", "\xC3\xA9", Sequence::Read::Utf8},
     {"TheSmallestTwoBytes", "\xC2\xA0", Sequence::Read::Utf8},
     {"ThreeBytes", "\xE2\x82\xAC", Sequence::Read::Utf8},
-    {"AC1ControlThatHasAByte", "\xC2\x81", Sequence::Read::Utf8},
+    {"AC1ControlThatHasAByte", "\xC2\x81", Sequence::Read::Utf8Lacking},
     {"OverlongTwoBytes", "\xC1\xBF", Sequence::Read::Windows1252},
     {"OverlongNul", "\xC0\x80", Sequence::Read::Windows1252},
     {"OverlongThreeBytes", "\xE0\x9F\xBF", Sequence::Read::Windows1252},
@@ -266,17 +275,33 @@ TEST_P(SequenceTest, DecidesHowTheFileIsRead) {
   for (const std::string& input :
        {"1010A" + GetParam().bytes + "B;\n", "1010A;\n" + GetParam().bytes}) {
     Write(input);
+    std::filesystem::remove(directory_ / "sortie.txt");
     const Outcome run = RunChecker(directory_, {"--corriger", "enr_mal_0.txt", "sortie.txt"});
-    const bool utf8 = GetParam().read == Sequence::Read::Utf8;
-    EXPECT_TRUE(run.out.starts_with(
-        utf8 ? "Lu : enr_mal_0.txt, en UTF-8 : converti en Windows-1252\n"
-             : "Lu : enr_mal_0.txt, en Windows-1252 (ce n'est pas de l'UTF-8 valide) : laissé tel "
-               "quel\n"))
-        << run.out;
-    if (!utf8) {
-      std::string expected = input;
-      expected.insert(expected.find('\n'), 1, '\r');
-      EXPECT_EQ(ReadFile(directory_ / "sortie.txt"), expected);
+    switch (GetParam().read) {
+      case Sequence::Read::Utf8:
+        EXPECT_TRUE(
+            run.out.starts_with("Lu : enr_mal_0.txt, en UTF-8 : converti en Windows-1252\n"))
+            << run.out;
+        break;
+      case Sequence::Read::Utf8Lacking:
+        EXPECT_TRUE(run.out.starts_with("enr_mal_0.txt:")) << run.out;
+        EXPECT_TRUE(
+            run.out.ends_with(" : Windows-1252 n'a pas ce caractère\nRien n'est écrit dans "
+                              "sortie.txt : enr_mal_0.txt a des caractères que la fenêtre "
+                              "ne peut pas lire\n"))
+            << run.out;
+        EXPECT_FALSE(std::filesystem::exists(directory_ / "sortie.txt"));
+        break;
+      case Sequence::Read::Windows1252: {
+        EXPECT_TRUE(
+            run.out.starts_with("Lu : enr_mal_0.txt, en Windows-1252 (ce n'est pas de "
+                                "l'UTF-8 valide) : laissé tel quel\n"))
+            << run.out;
+        std::string expected = input;
+        expected.insert(expected.find('\n'), 1, '\r');
+        EXPECT_EQ(ReadFile(directory_ / "sortie.txt"), expected);
+        break;
+      }
     }
   }
 }

@@ -139,7 +139,10 @@ Correction Correct(std::string_view file) {
       column = 0;
     } else if (fromUtf8 && (byte & 0x80)) {
       const CodePoint point = *DecodeUtf8(file, at);
-      if (const std::optional<char> converted = ByteOf(point.code)) {
+      // No C1 control has a byte: the five that share their code with a byte Windows-1252 leaves
+      // without a character would become that byte, which the window shows by its code.
+      const bool c1 = point.code <= 0x9F;
+      if (const std::optional<char> converted = c1 ? std::nullopt : ByteOf(point.code)) {
         out += *converted;
       } else {
         correction.findings.push_back(
