@@ -4,12 +4,15 @@
 #include <fcntl.h>  // open
 #include <grp.h>    // setgroups
 #include <gtest/gtest.h>
-#include <linux/capability.h>  // CAP_DAC_OVERRIDE
+#include <linux/capability.h>       // CAP_DAC_OVERRIDE, vfs_cap_data
+#include <linux/posix_acl.h>        // ACL_USER_OBJ...
+#include <linux/posix_acl_xattr.h>  // posix_acl_xattr_header, posix_acl_xattr_entry
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>  // setrlimit
 #include <sys/stat.h>      // stat, chmod, umask
 #include <sys/wait.h>      // waitpid
+#include <sys/xattr.h>     // setxattr, llistxattr, lgetxattr
 #include <unistd.h>        // chown, setuid, fork
 
 #include <algorithm>  // std::sort
@@ -17,7 +20,9 @@
 #include <cstring>  // std::strerror
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -335,8 +340,62 @@ TEST_F(CorrectTest, OneNameIsTheFileCorrectedInPlace) {
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"enr_mal_0.txt", "plain.txt"}));
 }
 
-// The file replaced, in place or as the output, keeps its owner, its group and every bit of its
-// mode, and a symbolic link stays a link to the file it names, which is the one replaced.
+// An ACL as the system keeps it in an extended attribute (system.posix_acl_access, or a folder's
+// system.posix_acl_default): a version, then each entry's tag, permissions and user or group.
+std::string Acl(std::initializer_list<posix_acl_xattr_entry> entries) {
+  const posix_acl_xattr_header header{POSIX_ACL_XATTR_VERSION};
+  std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+  for (const posix_acl_xattr_entry& entry : entries) {
+    bytes.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+  }
+  return bytes;
+}
+
+constexpr __u32 kNoId = static_cast<__u32>(ACL_UNDEFINED_ID);
+// setfacl -m u:nobody:rw on a file of mode 0640: the mode's group bits become the mask's, rw.
+const std::string kAclForNobody = Acl({{ACL_USER_OBJ, ACL_READ | ACL_WRITE, kNoId},
+                                       {ACL_USER, ACL_READ | ACL_WRITE, kNobody},
+                                       {ACL_GROUP_OBJ, ACL_READ, kNoId},
+                                       {ACL_MASK, ACL_READ | ACL_WRITE, kNoId},
+                                       {ACL_OTHER, 0, kNoId}});
+
+// The right to bind a port below 1024, as setcap cap_net_bind_service+p gives it.
+std::string BindServiceCapability() {
+  vfs_cap_data capability{};
+  capability.magic_etc = VFS_CAP_REVISION_2;
+  capability.data[0].permitted = 1U << CAP_NET_BIND_SERVICE;
+  return {reinterpret_cast<const char*>(&capability), XATTR_CAPS_SZ_2};
+}
+
+// Every extended attribute of the file that this process may read, by name.
+std::map<std::string, std::string> AttributesOf(const std::filesystem::path& path) {
+  std::map<std::string, std::string> attributes;
+  std::string names(64 * 1024, '\0');
+  const ssize_t size = ::llistxattr(path.c_str(), names.data(), names.size());
+  EXPECT_GE(size, 0) << std::strerror(errno);
+  names.resize(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+  for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    const std::string name = names.c_str() + at;
+    std::string value(64 * 1024, '\0');
+    const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    EXPECT_GE(got, 0) << name << ": " << std::strerror(errno);
+    value.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    attributes[name] = value;
+  }
+  return attributes;
+}
+
+// An extended attribute given before the run, to the file or to its folder (".").
+struct Attribute {
+  std::string on;
+  std::string name;
+  std::string value;
+};
+
+// The file replaced, in place or as the output, keeps its owner, its group, every bit of its
+// mode and every extended attribute (an ACL, which the mode's group bits only hint at, a
+// capability, the user's own notes), and no more; a symbolic link stays a link to the file it
+// names, which is the one replaced.
 struct Kept {
   const char* what;
   std::string name;  // corrected in place, and given as the output
@@ -345,6 +404,7 @@ struct Kept {
   gid_t group;
   // The symbolic links made first, each as its name and its text.
   std::vector<std::pair<std::string, std::string>> links = {};
+  std::vector<Attribute> attributes = {};
 };
 
 // Named in the test's output by its case, not by its bytes.
@@ -369,6 +429,43 @@ const Kept kKept[] = {
      0,
      0,
      {{"lien.txt", "enr_mal_0.txt"}, {"premier.txt", "lien.txt"}}},
+    {"AnAcl",
+     "enr_mal_0.txt",
+     0660,
+     0,
+     0,
+     {},
+     {{"enr_mal_0.txt", "system.posix_acl_access", kAclForNobody}}},
+    {"TheUsersOwnAttributes",
+     "enr_mal_0.txt",
+     0644,
+     0,
+     0,
+     {},
+     {{"enr_mal_0.txt", "user.note", "relue le 3 mars"}, {"enr_mal_0.txt", "user.vide", ""}}},
+    // A change of owner drops a file's capabilities: the copy gets them after its owner.
+    {"ACapabilityOfAnotherOwner",
+     "enr_mal_0.txt",
+     0755,
+     1234,
+     5678,
+     {},
+     {{"enr_mal_0.txt", "security.capability", BindServiceCapability()}}},
+    // A new file in the folder gets an ACL from the folder's default one: the file had none.
+    {"NoAclInAFolderThatGivesOne",
+     "enr_mal_0.txt",
+     0640,
+     0,
+     0,
+     {},
+     {{".", "system.posix_acl_default", kAclForNobody}}},
+    {"AnAclThroughALink",
+     "lien.txt",
+     0660,
+     0,
+     0,
+     {{"lien.txt", "enr_mal_0.txt"}},
+     {{"enr_mal_0.txt", "system.posix_acl_access", kAclForNobody}}},
 };
 
 class KeptTest : public CorrectTest, public testing::WithParamInterface<Kept> {};
@@ -381,11 +478,27 @@ TEST_P(KeptTest, ByTheFileReplaced) {
   Write("1010HÉPATITE A;\n");
   std::filesystem::create_directory(directory_ / "ailleurs");
   ASSERT_EQ(::chown(file_.c_str(), kept.owner, kept.group), 0);
+  // A change of mode sets an ACL's mask to the group bits: the ACL is given its own.
   ASSERT_EQ(::chmod(file_.c_str(), kept.mode), 0);
+  for (const Attribute& attribute : kept.attributes) {
+    if (::setxattr((directory_ / attribute.on).c_str(), attribute.name.c_str(),
+                   attribute.value.data(), attribute.value.size(), 0) != 0) {
+      const int error = errno;
+      if (error == ENOTSUP) GTEST_SKIP() << "the file system keeps no " << attribute.name;
+      if (error == EPERM) GTEST_SKIP() << "only root may give a file " << attribute.name;
+      FAIL() << attribute.name << ": " << std::strerror(error);
+    }
+  }
   for (const auto& [name, text] : kept.links) {
     std::filesystem::create_symlink(text, directory_ / name);
   }
   const std::vector<std::string> names = FolderNames();
+  const std::map<std::string, std::string> attributes = AttributesOf(file_);
+  for (const Attribute& attribute : kept.attributes) {
+    if (attribute.on == kDataFileName) {
+      EXPECT_EQ(attributes.count(attribute.name), 1U) << "the file has no " << attribute.name;
+    }
+  }
   for (const bool inPlace : {true, false}) {
     std::vector<std::string> arguments{"--corriger", kept.name};
     if (!inPlace) arguments = {"--corriger", "enr_mal_0.txt", kept.name};
@@ -397,6 +510,7 @@ TEST_P(KeptTest, ByTheFileReplaced) {
     EXPECT_EQ(status.st_mode & 07777, kept.mode);
     EXPECT_EQ(status.st_uid, kept.owner);
     EXPECT_EQ(status.st_gid, kept.group);
+    EXPECT_EQ(AttributesOf(file_), attributes);
     for (const auto& [name, text] : kept.links) {
       EXPECT_TRUE(std::filesystem::is_symlink(directory_ / name)) << name;
       EXPECT_EQ(std::filesystem::read_symlink(directory_ / name), text) << name;
@@ -526,6 +640,24 @@ const FailedWrite kFailedWrites[] = {
      [](const std::filesystem::path& folder) {
        ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
        ASSERT_EQ(::chmod((folder / "enr_mal_0.txt").c_str(), 0666), 0);
+     },
+     {"enr_mal_0.txt"},
+     true},
+    // A capability that root gave a user's file, which only root may give the copy.
+    {"AnAttributeThatCannotBeKept",
+     {"enr_mal_0.txt"},
+     GiveUpRoot,
+     "enr_mal_0.txt: impossible de garder son attribut étendu « security.capability » au "
+     "fichier, qui reste tel quel : " +
+         std::string(std::strerror(EPERM)) + "\n",
+     [](const std::filesystem::path& folder) {
+       const std::filesystem::path file = folder / "enr_mal_0.txt";
+       ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+       ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+       const std::string capability = BindServiceCapability();
+       ASSERT_EQ(
+           ::setxattr(file.c_str(), "security.capability", capability.data(), capability.size(), 0),
+           0);
      },
      {"enr_mal_0.txt"},
      true},

@@ -50,9 +50,10 @@ struct FileCalls {
 //
 // A symbolic link is followed to the regular file it names, which is the one replaced; a link
 // that names nothing, or a loop of links, is refused. The copy keeps the replaced file's owner,
-// group and mode, or nothing is replaced; a file with more than one name (hard links) is refused,
-// as the copy would part it from its other names. A file that does not exist is made with the
-// mode the umask leaves.
+// group, mode and extended attributes (its ACL among them), or nothing is replaced; an attribute
+// that the process may not see (trusted.*, but for root) is not kept. A file with more than one
+// name (hard links) is refused, as the copy would part it from its other names. A file that does
+// not exist is made with the mode the umask leaves.
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
                  const FileCalls& calls = {});
 
