@@ -24,6 +24,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -400,8 +401,9 @@ struct Kept {
   const char* what;
   std::string name;  // corrected in place, and given as the output
   mode_t mode;
-  uid_t owner;
-  gid_t group;
+  // Given to the file first; else the test's own, which a test run by any user may keep.
+  std::optional<uid_t> owner = {};
+  std::optional<gid_t> group = {};
   // The symbolic links made first, each as its name and its text.
   std::vector<std::pair<std::string, std::string>> links = {};
   std::vector<Attribute> attributes = {};
@@ -409,75 +411,69 @@ struct Kept {
 
 // Named in the test's output by its case, not by its bytes.
 const Kept kKept[] = {
-    {"ReadOnly", "enr_mal_0.txt", 0444, 0, 0},
-    {"SetGroupId", "enr_mal_0.txt", 02750, 0, 0},
-    {"Sticky", "enr_mal_0.txt", 01644, 0, 0},
-    {"SetUserId", "enr_mal_0.txt", 04755, 0, 0},
-    {"EveryBit", "enr_mal_0.txt", 07777, 0, 0},
+    {"ReadOnly", "enr_mal_0.txt", 0444},
+    {"SetGroupId", "enr_mal_0.txt", 02750},
+    {"Sticky", "enr_mal_0.txt", 01644},
+    {"SetUserId", "enr_mal_0.txt", 04755},
+    {"EveryBit", "enr_mal_0.txt", 07777},
     {"AnotherOwnerAndGroup", "enr_mal_0.txt", 0640, 1234, 5678},
     {"AnotherOwnerWithSetIdBits", "enr_mal_0.txt", 06755, 1234, 5678},
-    {"ThroughALink", "lien.txt", 0640, 0, 0, {{"lien.txt", "enr_mal_0.txt"}}},
+    {.what = "ThroughALink",
+     .name = "lien.txt",
+     .mode = 0640,
+     .links = {{"lien.txt", "enr_mal_0.txt"}}},
     {"ThroughALinkThatLeavesTheFolder",
      "ailleurs/lien.txt",
      0600,
      1234,
      5678,
      {{"ailleurs/lien.txt", "../enr_mal_0.txt"}}},
-    {"ThroughTwoLinks",
-     "premier.txt",
-     0644,
-     0,
-     0,
-     {{"lien.txt", "enr_mal_0.txt"}, {"premier.txt", "lien.txt"}}},
-    {"AnAcl",
-     "enr_mal_0.txt",
-     0660,
-     0,
-     0,
-     {},
-     {{"enr_mal_0.txt", "system.posix_acl_access", kAclForNobody}}},
-    {"TheUsersOwnAttributes",
-     "enr_mal_0.txt",
-     0644,
-     0,
-     0,
-     {},
-     {{"enr_mal_0.txt", "user.note", "relue le 3 mars"}, {"enr_mal_0.txt", "user.vide", ""}}},
+    {.what = "ThroughTwoLinks",
+     .name = "premier.txt",
+     .mode = 0644,
+     .links = {{"lien.txt", "enr_mal_0.txt"}, {"premier.txt", "lien.txt"}}},
+    {.what = "AnAcl",
+     .name = "enr_mal_0.txt",
+     .mode = 0660,
+     .attributes = {{"enr_mal_0.txt", "system.posix_acl_access", kAclForNobody}}},
+    {.what = "TheUsersOwnAttributes",
+     .name = "enr_mal_0.txt",
+     .mode = 0644,
+     .attributes = {{"enr_mal_0.txt", "user.note", "relue le 3 mars"},
+                    {"enr_mal_0.txt", "user.vide", ""}}},
     // A change of owner drops a file's capabilities: the copy gets them after its owner.
-    {"ACapabilityOfAnotherOwner",
-     "enr_mal_0.txt",
-     0755,
-     1234,
-     5678,
-     {},
-     {{"enr_mal_0.txt", "security.capability", BindServiceCapability()}}},
+    {.what = "ACapabilityOfAnotherOwner",
+     .name = "enr_mal_0.txt",
+     .mode = 0755,
+     .owner = 1234,
+     .group = 5678,
+     .attributes = {{"enr_mal_0.txt", "security.capability", BindServiceCapability()}}},
     // A new file in the folder gets an ACL from the folder's default one: the file had none.
-    {"NoAclInAFolderThatGivesOne",
-     "enr_mal_0.txt",
-     0640,
-     0,
-     0,
-     {},
-     {{".", "system.posix_acl_default", kAclForNobody}}},
-    {"AnAclThroughALink",
-     "lien.txt",
-     0660,
-     0,
-     0,
-     {{"lien.txt", "enr_mal_0.txt"}},
-     {{"enr_mal_0.txt", "system.posix_acl_access", kAclForNobody}}},
+    {.what = "NoAclInAFolderThatGivesOne",
+     .name = "enr_mal_0.txt",
+     .mode = 0640,
+     .attributes = {{".", "system.posix_acl_default", kAclForNobody}}},
+    {.what = "AnAclThroughALink",
+     .name = "lien.txt",
+     .mode = 0660,
+     .links = {{"lien.txt", "enr_mal_0.txt"}},
+     .attributes = {{"enr_mal_0.txt", "system.posix_acl_access", kAclForNobody}}},
 };
 
 class KeptTest : public CorrectTest, public testing::WithParamInterface<Kept> {};
 
 TEST_P(KeptTest, ByTheFileReplaced) {
   const Kept& kept = GetParam();
-  if ((kept.owner != 0 || kept.group != 0) && ::geteuid() != 0) {
+  if ((kept.owner || kept.group) && ::geteuid() != 0) {
     GTEST_SKIP() << "only root can give a file to another owner";
   }
   Write("1010HÉPATITE A;\n");
   std::filesystem::create_directory(directory_ / "ailleurs");
-  ASSERT_EQ(::chown(file_.c_str(), kept.owner, kept.group), 0);
+  const uid_t owner = kept.owner.value_or(::geteuid());
+  const gid_t group = kept.group.value_or(::getegid());
+  if (kept.owner || kept.group) {
+    ASSERT_EQ(::chown(file_.c_str(), owner, group), 0);
+  }
   // A change of mode sets an ACL's mask to the group bits: the ACL is given its own.
   ASSERT_EQ(::chmod(file_.c_str(), kept.mode), 0);
   for (const Attribute& attribute : kept.attributes) {
@@ -485,7 +481,8 @@ TEST_P(KeptTest, ByTheFileReplaced) {
                    attribute.value.data(), attribute.value.size(), 0) != 0) {
       const int error = errno;
       if (error == ENOTSUP) GTEST_SKIP() << "the file system keeps no " << attribute.name;
-      if (error == EPERM) GTEST_SKIP() << "only root may give a file " << attribute.name;
+      if (error == EPERM && attribute.name.starts_with("security."))
+        GTEST_SKIP() << "only root may give a file " << attribute.name;
       FAIL() << attribute.name << ": " << std::strerror(error);
     }
   }
@@ -508,8 +505,8 @@ TEST_P(KeptTest, ByTheFileReplaced) {
     struct stat status {};
     ASSERT_EQ(::stat(file_.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, kept.mode);
-    EXPECT_EQ(status.st_uid, kept.owner);
-    EXPECT_EQ(status.st_gid, kept.group);
+    EXPECT_EQ(status.st_uid, owner);
+    EXPECT_EQ(status.st_gid, group);
     EXPECT_EQ(AttributesOf(file_), attributes);
     for (const auto& [name, text] : kept.links) {
       EXPECT_TRUE(std::filesystem::is_symlink(directory_ / name)) << name;
