@@ -1,8 +1,9 @@
 // maladies-check --corriger as its users run it on what a Linux editor saves: the copy it
 // writes, what it says of it, the check of the copy, the file it replaces kept as it was in all
 // but its bytes, and the original kept when anything fails.
-#include <fcntl.h>  // open
-#include <grp.h>    // setgroups
+#include <dirent.h>  // opendir, readdir
+#include <fcntl.h>   // open
+#include <grp.h>     // setgroups
 #include <gtest/gtest.h>
 #include <linux/capability.h>       // CAP_DAC_OVERRIDE, vfs_cap_data
 #include <linux/posix_acl.h>        // ACL_USER_OBJ...
@@ -17,6 +18,7 @@
 
 #include <algorithm>  // std::sort
 #include <cerrno>
+#include <chrono>
 #include <cstring>  // std::strerror
 #include <filesystem>
 #include <fstream>
@@ -704,11 +706,36 @@ TEST_F(CorrectTest, AnInputThatCannotBeReadIsNamedWithTheSystemsWord) {
   EXPECT_FALSE(std::filesystem::exists(directory_ / "sortie.txt"));
 }
 
+// The size of the copy that the checker PID writes in the folder, found among its open files as
+// the one in the folder that is not the base it read: nothing until it opens one.
+std::optional<off_t> CopyBeingWritten(pid_t pid, const std::filesystem::path& folder) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(fds.c_str()), &::closedir);
+  if (!listing) return std::nullopt;
+  const std::string inFolder = folder.string() + "/";
+  const std::string base = (folder / kDataFileName).string();
+  while (const dirent* entry = ::readdir(listing.get())) {
+    const std::string fd = fds + "/" + entry->d_name;
+    char link[4096];
+    const ssize_t size = ::readlink(fd.c_str(), link, sizeof link);
+    if (size <= 0) continue;
+    const std::string target(link, static_cast<std::size_t>(size));
+    if (!target.starts_with(inFolder) || target == base) continue;
+    struct stat status {};
+    if (::stat(fd.c_str(), &status) == 0) return status.st_size;
+  }
+  return std::nullopt;
+}
+
 // A process killed while it writes the copy leaves the file as it was and nothing beside it: the
 // copy has no name until it is whole. The limit on a file's size kills the process at its first
-// write past it, as kill -9 would; kill -9 itself is tried at moments spread over the writing.
+// write past it, as kill -9 would; kill -9 itself is sent once the copy, seen among the process's
+// open files, has passed each quarter of its size, on a base large enough that its write takes a
+// while. (Once whole, the copy gets a hidden name, then the file's by a rename: a kill between
+// the two leaves the hidden copy, and none is aimed there.)
 TEST_F(CorrectTest, AProcessKilledWhileItWritesLeavesNothingBehind) {
-  const std::string original = Repeated("1010H\xC3\x89PATITE A;\n", 400000);  // 7 MB
+  constexpr int kLines = 1600000;  // 29 MB
+  const std::string original = Repeated("1010H\xC3\x89PATITE A;\n", kLines);
   Write(original);
   CheckerRun run{{"--corriger", "enr_mal_0.txt"}};
   run.inChild = [] {
@@ -722,25 +749,50 @@ TEST_F(CorrectTest, AProcessKilledWhileItWritesLeavesNothingBehind) {
   EXPECT_EQ(ReadFile(file_), original);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"});
 
-  const std::string corrected = Repeated("1010H\xC9PATITE A;\r\n", 400000);
-  for (int delay = 0; delay < 20; ++delay) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::chdir(directory_.c_str()) != 0) ::_exit(127);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, STDOUT_FILENO);
-      ::execl(MALADIES_CHECK, MALADIES_CHECK, "--corriger", "enr_mal_0.txt", nullptr);
-      ::_exit(127);
+  const std::filesystem::path folder = std::filesystem::canonical(directory_);
+  const std::string corrected = Repeated("1010H\xC9PATITE A;\r\n", kLines);
+  const auto whole = static_cast<off_t>(corrected.size());
+  for (const int quarter : {0, 1, 2, 3}) {
+    // A try whose kill came once the copy was whole, or gone, proves nothing: it is tried again.
+    bool duringTheWrite = false;
+    for (int attempt = 0; attempt < 5 && !duringTheWrite; ++attempt) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        if (::chdir(directory_.c_str()) != 0) ::_exit(127);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execl(MALADIES_CHECK, MALADIES_CHECK, "--corriger", "enr_mal_0.txt", nullptr);
+        ::_exit(127);
+      }
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      std::optional<off_t> size;
+      for (;;) {
+        size = CopyBeingWritten(child, folder);
+        if (size && *size >= whole * quarter / 4) break;
+        siginfo_t ended{};
+        // Looked at, not reaped: the kill below still finds the process.
+        if (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid == child) {
+          break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+          ADD_FAILURE() << "the copy was not seen within 20 s";
+          break;
+        }
+      }
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      duringTheWrite = size && *size >= whole * quarter / 4 && *size < whole;
+      const std::string where = "killed at " + (size ? std::to_string(*size) : "no copy") +
+                                " bytes of " + std::to_string(whole);
+      const std::string now = ReadFile(file_);
+      EXPECT_TRUE(now == original || now == corrected) << where;
+      EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"}) << where;
+      if (now != original) Write(original);
     }
-    ::usleep(static_cast<useconds_t>(delay * 1000));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    const std::string now = ReadFile(file_);
-    EXPECT_TRUE(now == original || now == corrected) << "after " << delay << " ms";
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"})
-        << "after " << delay << " ms";
-    if (now != original) Write(original);
+    EXPECT_TRUE(duringTheWrite) << "no kill came while the copy was written, past " << quarter
+                                << "/4 of it";
   }
 }
 
