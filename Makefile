@@ -1,6 +1,6 @@
 # make run: build and open the window on the shipped base. make test: build and run every test.
-# make install (PREFIX=/usr/local, DESTDIR to stage) and make uninstall (the same PREFIX), make
-# package (the Debian source package and its .deb in build-package/), make screenshot
+# make install (PREFIX=/usr/local, DESTDIR to stage) and make uninstall (the same PREFIX and
+# DESTDIR), make package (the Debian source package and its .deb in build-package/), make screenshot
 # (docs/window.png, docs/popup.png, docs/windows.png). make bench: a Release build of the
 # benchmarks, their table printed and put in docs/performance.md. Each first installs the Debian
 # packages that are missing.
@@ -77,8 +77,8 @@ install: build
 
 # Removes the files that the install from BUILD put, as CMake's manifest of it lists them, and the
 # program's own folders (share/maladies, share/doc/maladies) once they are empty; every other
-# folder stays, empty or not. PREFIX must be the one of the install. CMake ends the manifest's last
-# line with no line end.
+# folder stays, empty or not. PREFIX must be the one of the install, and DESTDIR too: CMake
+# writes the manifest without it. CMake ends the manifest's last line with no line end.
 uninstall:
 	@manifest="$(BUILD)/install_manifest.txt"; \
 	[ -f "$$manifest" ] || { echo "Nothing to uninstall: $(BUILD) holds no install_manifest.txt" >&2; \
@@ -87,9 +87,9 @@ uninstall:
 	[ "$$prefix" = "$(PREFIX)" ] || { echo "$(BUILD) was installed into $$prefix, not $(PREFIX):" \
 		"make uninstall PREFIX=$$prefix" >&2; exit 1; }; \
 	while IFS= read -r file || [ -n "$$file" ]; do \
-		rm -f -- "$$file" || exit 1; \
+		rm -f -- "$(DESTDIR)$$file" || exit 1; \
 		folder=$${file%/*}; \
-		[ "$${folder##*/}" != maladies ] || rmdir -- "$$folder" 2>/dev/null || true; \
+		[ "$${folder##*/}" != maladies ] || rmdir -- "$(DESTDIR)$$folder" 2>/dev/null || true; \
 	done <"$$manifest"; \
 	rm -f -- "$$manifest"
 
