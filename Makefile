@@ -75,10 +75,12 @@ bench: packages
 install: build
 	cmake --install "$(BUILD)" --strip
 
-# Removes the files that the install from BUILD put, as CMake's manifest of it lists them, and the
-# program's own folders (share/maladies, share/doc/maladies) once they are empty; every other
-# folder stays, empty or not. PREFIX must be the one of the install, and DESTDIR too: CMake
-# writes the manifest without it. CMake ends the manifest's last line with no line end.
+# Removes the files that the install from BUILD put, as CMake's manifest of it lists them, then
+# each folder of the program's own that this leaves empty, walking up from each file: a folder
+# below the prefix with a folder named maladies on its way (share/maladies, share/doc/maladies,
+# lib/maladies/modules, lib/maladies). Every other folder stays, empty or not. PREFIX must be the
+# one of the install, and DESTDIR too: CMake writes the manifest without it. CMake ends the
+# manifest's last line with no line end.
 uninstall:
 	@manifest="$(BUILD)/install_manifest.txt"; \
 	[ -f "$$manifest" ] || { echo "Nothing to uninstall: $(BUILD) holds no install_manifest.txt" >&2; \
@@ -89,7 +91,11 @@ uninstall:
 	while IFS= read -r file || [ -n "$$file" ]; do \
 		rm -f -- "$(DESTDIR)$$file" || exit 1; \
 		folder=$${file%/*}; \
-		[ "$${folder##*/}" != maladies ] || rmdir -- "$(DESTDIR)$$folder" 2>/dev/null || true; \
+		while case "$${folder#"$$prefix"}/" in "$$folder/") false ;; */maladies/*) true ;; \
+			*) false ;; esac; do \
+			rmdir -- "$(DESTDIR)$$folder" 2>/dev/null || break; \
+			folder=$${folder%/*}; \
+		done; \
 	done <"$$manifest"; \
 	rm -f -- "$$manifest"
 

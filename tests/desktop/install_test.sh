@@ -31,6 +31,7 @@ FILES
 # The program's own folders, which make uninstall removes.
 own_folders() {
   cat <<'FOLDERS'
+lib/maladies
 share/doc/maladies
 share/maladies
 FOLDERS
