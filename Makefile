@@ -100,10 +100,12 @@ uninstall:
 	rm -f -- "$$manifest"
 
 # The Debian package, as Debian builds it: dpkg-buildpackage on a copy of the files that git
-# tracks, as they stand in the work tree, so that no build folder or stray file gets in. The
-# source package (.dsc, .tar.xz) and the binary ones (.deb, .changes, .buildinfo) land in
-# PACKAGE_BUILD. The package's tests run in its build unless DEB_BUILD_OPTIONS holds nocheck, which
-# also leaves out their Build-Depends.
+# tracks, as they stand in the work tree, so that no build folder or stray file gets in. Their
+# modes are those git keeps (644, or 755 for a program) and every folder's 755, whatever the work
+# tree's modes and the umask, which would get into the source package. The source package (.dsc,
+# .tar.xz) and the binary ones (.deb, .changes, .buildinfo) land in PACKAGE_BUILD. The package's
+# tests run in its build unless DEB_BUILD_OPTIONS holds nocheck, which also leaves out their
+# Build-Depends.
 VERSION = $(shell head -n 1 debian/changelog | cut -d ' ' -f 2 | tr -d '()')
 NOCHECK = $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),-Pnocheck)
 package:
@@ -114,6 +116,10 @@ package:
 	git rev-parse --is-inside-work-tree >/dev/null
 	mkdir -p "$(PACKAGE_BUILD)/maladies-$(VERSION)"
 	git ls-files -z | tar --null -T - -cf - | tar -xmf - -C "$(PACKAGE_BUILD)/maladies-$(VERSION)"
+	cd "$(PACKAGE_BUILD)/maladies-$(VERSION)" && find . -type d -exec chmod 755 {} + && \
+		find . -type f -exec chmod 644 {} +
+	git ls-files -s -z | sed -z -n 's/^100755 [0-9a-f]* [0-9]*\t//p' | \
+		(cd "$(PACKAGE_BUILD)/maladies-$(VERSION)" && xargs -0 -r chmod 755)
 	cd "$(PACKAGE_BUILD)" && dpkg-source -b "maladies-$(VERSION)"
 	cd "$(PACKAGE_BUILD)/maladies-$(VERSION)" && dpkg-buildpackage -us -uc -b $(NOCHECK) -J$$(nproc)
 
