@@ -548,6 +548,18 @@ void GiveUpRoot() {
   }
 }
 
+// Whether the checker can still be run once root is given up: not from a build folder that only
+// its owner may enter, as sbuild makes one.
+bool NobodyCanRunTheChecker() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    GiveUpRoot();
+    ::_exit(::access(MALADIES_CHECK, X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Named in the test's output by its case, not by its bytes.
 const FailedWrite kFailedWrites[] = {
     {"FileSizeLimit",
@@ -680,6 +692,9 @@ class FailedWriteTest : public CorrectTest, public testing::WithParamInterface<F
 TEST_P(FailedWriteTest, LeavesTheOriginalAsItWas) {
   if (GetParam().asRootOnly && ::geteuid() != 0) {
     GTEST_SKIP() << "only root can make a file of another owner";
+  }
+  if (GetParam().inChild == GiveUpRoot && !NobodyCanRunTheChecker()) {
+    GTEST_SKIP() << "nobody cannot run " << MALADIES_CHECK << ", in a folder closed to others";
   }
   const std::string original = "1010GRIPPE;\n2121ANGINE;\n";
   Write(original);
