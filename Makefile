@@ -1,6 +1,6 @@
 # make run: build and open the window on the shipped base. make test: build and run every test.
-# make install (PREFIX=/usr/local, DESTDIR to stage) and make uninstall (the same PREFIX), make
-# package (the Debian source package and its .deb in build-package/), make screenshot
+# make install (PREFIX=/usr/local, DESTDIR to stage) and make uninstall (the same PREFIX and
+# DESTDIR), make package (the Debian source package and its .deb in build-package/), make screenshot
 # (docs/window.png, docs/popup.png, docs/windows.png). make bench: a Release build of the
 # benchmarks, their table printed and put in docs/performance.md. Each first installs the Debian
 # packages that are missing.
@@ -75,10 +75,12 @@ bench: packages
 install: build
 	cmake --install "$(BUILD)" --strip
 
-# Removes the files that the install from BUILD put, as CMake's manifest of it lists them, and the
-# program's own folders (share/maladies, share/doc/maladies) once they are empty; every other
-# folder stays, empty or not. PREFIX must be the one of the install. CMake ends the manifest's last
-# line with no line end.
+# Removes the files that the install from BUILD put, as CMake's manifest of it lists them, then
+# each folder of the program's own that this leaves empty, walking up from each file: a folder
+# below the prefix with a folder named maladies on its way (share/maladies, share/doc/maladies,
+# lib/maladies/modules, lib/maladies). Every other folder stays, empty or not. PREFIX must be the
+# one of the install, and DESTDIR too: CMake writes the manifest without it. CMake ends the
+# manifest's last line with no line end.
 uninstall:
 	@manifest="$(BUILD)/install_manifest.txt"; \
 	[ -f "$$manifest" ] || { echo "Nothing to uninstall: $(BUILD) holds no install_manifest.txt" >&2; \
@@ -87,17 +89,23 @@ uninstall:
 	[ "$$prefix" = "$(PREFIX)" ] || { echo "$(BUILD) was installed into $$prefix, not $(PREFIX):" \
 		"make uninstall PREFIX=$$prefix" >&2; exit 1; }; \
 	while IFS= read -r file || [ -n "$$file" ]; do \
-		rm -f -- "$$file" || exit 1; \
+		rm -f -- "$(DESTDIR)$$file" || exit 1; \
 		folder=$${file%/*}; \
-		[ "$${folder##*/}" != maladies ] || rmdir -- "$$folder" 2>/dev/null || true; \
+		while case "$${folder#"$$prefix"}/" in "$$folder/") false ;; */maladies/*) true ;; \
+			*) false ;; esac; do \
+			rmdir -- "$(DESTDIR)$$folder" 2>/dev/null || break; \
+			folder=$${folder%/*}; \
+		done; \
 	done <"$$manifest"; \
 	rm -f -- "$$manifest"
 
 # The Debian package, as Debian builds it: dpkg-buildpackage on a copy of the files that git
-# tracks, as they stand in the work tree, so that no build folder or stray file gets in. The
-# source package (.dsc, .tar.xz) and the binary ones (.deb, .changes, .buildinfo) land in
-# PACKAGE_BUILD. The package's tests run in its build unless DEB_BUILD_OPTIONS holds nocheck, which
-# also leaves out their Build-Depends.
+# tracks, as they stand in the work tree, so that no build folder or stray file gets in. Their
+# modes are those git keeps (644, or 755 for a program) and every folder's 755, whatever the work
+# tree's modes and the umask, which would get into the source package. The source package (.dsc,
+# .tar.xz) and the binary ones (.deb, .changes, .buildinfo) land in PACKAGE_BUILD. The package's
+# tests run in its build unless DEB_BUILD_OPTIONS holds nocheck, which also leaves out their
+# Build-Depends.
 VERSION = $(shell head -n 1 debian/changelog | cut -d ' ' -f 2 | tr -d '()')
 NOCHECK = $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),-Pnocheck)
 package:
@@ -108,6 +116,10 @@ package:
 	git rev-parse --is-inside-work-tree >/dev/null
 	mkdir -p "$(PACKAGE_BUILD)/maladies-$(VERSION)"
 	git ls-files -z | tar --null -T - -cf - | tar -xmf - -C "$(PACKAGE_BUILD)/maladies-$(VERSION)"
+	cd "$(PACKAGE_BUILD)/maladies-$(VERSION)" && find . -type d -exec chmod 755 {} + && \
+		find . -type f -exec chmod 644 {} +
+	git ls-files -s -z | sed -z -n 's/^100755 [0-9a-f]* [0-9]*\t//p' | \
+		(cd "$(PACKAGE_BUILD)/maladies-$(VERSION)" && xargs -0 -r chmod 755)
 	cd "$(PACKAGE_BUILD)" && dpkg-source -b "maladies-$(VERSION)"
 	cd "$(PACKAGE_BUILD)/maladies-$(VERSION)" && dpkg-buildpackage -us -uc -b $(NOCHECK) -J$$(nproc)
 

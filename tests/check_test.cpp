@@ -86,9 +86,8 @@ struct Trap {
 const std::string kAit = "ACCIDENT ISCHEMIQUE TRANSITOIRE - AIT;\r\n";
 const std::string kLineFeedsOnly =
     "1: le fichier n'a que des sauts de ligne (LF), que la fenêtre ne prend pas pour des fins de "
-    "ligne : elle n'en charge que le premier enregistrement ; « maladies-check --corriger FICHIER "
-    "» "
-    "le corrige\n";
+    "ligne : elle n'en charge que le premier enregistrement ; « maladies-check --corriger "
+    "FICHIER » le corrige\n";
 const std::string kLineFeedAfter =
     "1: saut de ligne (LF) seul après le « ; » : la fenêtre n'y voit pas de fin de ligne, et ce "
     "qui suit n'est jamais lu ; mettez CR LF\n";
@@ -585,15 +584,19 @@ TEST_P(EncodingTest, WritesTheLocalesEncoding) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, EncodingTest, testing::ValuesIn(kEncodings), ParamName());
 
-// A file name is the user's own bytes, in the locale's encoding already: written as typed.
+// A file name is the user's own bytes, in the locale's encoding already: written as typed where
+// the locale speaks UTF-8; in an ASCII locale, where they are no characters, each byte from 0x80
+// on is a "?", as ls shows it.
 TEST_F(CheckTest, AFileNameIsWrittenAsTheUserTypedIt) {
   Write("1010GRIPPE;\n");
   const std::string name = "base-\xC3\xA9t\xC3\xA9.txt";
   std::filesystem::rename(file_, directory_ / name);
-  for (const char* locale : {"C.UTF-8", "C"}) {
+  for (const auto& [locale, shown] : {std::pair<const char*, std::string>{"C.UTF-8", name},
+                                      std::pair<const char*, std::string>{"C", "base-??t??.txt"}}) {
     CheckerRun run{{name}};
     run.locale = locale;
-    EXPECT_TRUE(RunChecker(directory_, run).out.starts_with(name + ":1: le fichier")) << locale;
+    const std::string out = RunChecker(directory_, run).out;
+    EXPECT_TRUE(out.starts_with(shown + ":1: le fichier")) << locale << ": " << out;
   }
 }
 
@@ -661,17 +664,25 @@ INSTANTIATE_TEST_SUITE_P(Signals, ClosedPipeTest, testing::Bool(),
 
 // A file name is the user's, and may hold what drives a terminal (ESC, DEL, or a C1 control as
 // UTF-8 writes it): wherever the tool names the file, each shows as "?", as the window's start-up
-// line shows them.
+// line shows them. In an ASCII locale the terminal may take any byte from 0x80 on for a control
+// (0x9B is CSI where a byte is a character): each shows as "?" too, as ls shows them there.
+const std::string kHostileName = "base\x1B[2J\x7F\xC2\x9B.txt";
+const std::string kShownName = "base?[2J??.txt";
+const std::string kEightBitName =
+    "base-\xC3\xA9t\xC3\xA9\x9B"
+    "2J.txt";
+const std::string kShownInAscii = "base-??t???2J.txt";
+
 struct NamedRun {
   const char* what;
-  std::vector<std::string> arguments;  // the name is kHostileName
+  std::vector<std::string> arguments;  // the name is `name`
   bool fileExists;
   std::string out;  // "NAME" stands for the name as shown
   std::string err;
+  const char* locale = "C.UTF-8";
+  std::string name = kHostileName;
+  std::string shown = kShownName;
 };
-
-const std::string kHostileName = "base\x1B[2J\x7F\xC2\x9B.txt";
-const std::string kShownName = "base?[2J??.txt";
 
 // Named in the test's output by its case, not by its bytes.
 const NamedRun kNamedRuns[] = {
@@ -699,6 +710,24 @@ const NamedRun kNamedRuns[] = {
      "Rien n'est écrit dans NAME : enr_mal_0.txt a des caractères que la fenêtre ne peut pas "
      "lire\n",
      ""},
+    {"CheckOfAMissingFileInAnAsciiLocale",
+     {kEightBitName},
+     false,
+     "Initialisation du programme (une fois) : Fichier introuvable.\n",
+     "maladies-check: NAME: Fichier introuvable.\n",
+     "C",
+     kEightBitName,
+     kShownInAscii},
+    {"CorrectionInAnAsciiLocale",
+     {"--corriger", kEightBitName},
+     true,
+     "Lu : NAME, en ASCII : rien a convertir\nFins de ligne : 2 mises en CR LF\nEcrit : NAME\n"
+     "Enregistrements : 2\nMaladies (\" Nombre maladies \") : 2\nCellules : 22 sur 650000\n" +
+         std::string(kLoads),
+     "",
+     "C",
+     kEightBitName,
+     kShownInAscii},
 };
 
 class NamedRunTest : public CheckTest, public testing::WithParamInterface<NamedRun> {};
@@ -706,13 +735,15 @@ class NamedRunTest : public CheckTest, public testing::WithParamInterface<NamedR
 TEST_P(NamedRunTest, ShowsTheNamesControlCharactersAsQuestionMarks) {
   const NamedRun& named = GetParam();
   if (named.fileExists) {
-    std::ofstream(directory_ / kHostileName, std::ios::binary) << "1010GRIPPE;\n2121ANGINE;\n";
+    std::ofstream(directory_ / named.name, std::ios::binary) << "1010GRIPPE;\n2121ANGINE;\n";
     Write("✓;\n");
   }
-  const Outcome run = RunChecker(directory_, named.arguments);
-  const auto shown = [](std::string text) {
+  CheckerRun checker{named.arguments};
+  checker.locale = named.locale;
+  const Outcome run = RunChecker(directory_, checker);
+  const auto shown = [&named](std::string text) {
     for (std::size_t at; (at = text.find("NAME")) != std::string::npos;) {
-      text.replace(at, 4, kShownName);
+      text.replace(at, 4, named.shown);
     }
     return text;
   };

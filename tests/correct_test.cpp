@@ -1,24 +1,32 @@
 // maladies-check --corriger as its users run it on what a Linux editor saves: the copy it
 // writes, what it says of it, the check of the copy, the file it replaces kept as it was in all
 // but its bytes, and the original kept when anything fails.
-#include <fcntl.h>  // open
-#include <grp.h>    // setgroups
+#include <dirent.h>  // opendir, readdir
+#include <fcntl.h>   // open
+#include <grp.h>     // setgroups
 #include <gtest/gtest.h>
-#include <linux/capability.h>  // CAP_DAC_OVERRIDE
+#include <linux/capability.h>       // CAP_DAC_OVERRIDE, vfs_cap_data
+#include <linux/posix_acl.h>        // ACL_USER_OBJ...
+#include <linux/posix_acl_xattr.h>  // posix_acl_xattr_header, posix_acl_xattr_entry
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>  // setrlimit
 #include <sys/stat.h>      // stat, chmod, umask
 #include <sys/wait.h>      // waitpid
+#include <sys/xattr.h>     // setxattr, llistxattr, lgetxattr
 #include <unistd.h>        // chown, setuid, fork
 
 #include <algorithm>  // std::sort
 #include <cerrno>
+#include <chrono>
 #include <cstring>  // std::strerror
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,6 +168,14 @@ const Refused kRefusedCharacters[] = {
      "1: caractère 7, U+0085 : Windows-1252 n'a pas ce caractère\n"
      "1: caractère 8, U+009B : Windows-1252 n'a pas ce caractère\n"
      "1: caractère 9, U+009F : Windows-1252 n'a pas ce caractère\n"},
+    // The five that share their code with a byte Windows-1252 leaves without a character: that
+    // byte in the copy would be one more finding of its check.
+    {"C1ControlsOfTheUnassignedBytes", "1010A\u0081\u008D\u008F\u0090\u009D;\n",
+     "1: caractère 6, U+0081 : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 7, U+008D : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 8, U+008F : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 9, U+0090 : Windows-1252 n'a pas ce caractère\n"
+     "1: caractère 10, U+009D : Windows-1252 n'a pas ce caractère\n"},
     {"DirectionMarksAndOverrides", "1010A\u061C\u200E\u200F\u202A\u202E\u2066\u2069;\n",
      "1: caractère 6, U+061C : Windows-1252 n'a pas ce caractère\n"
      "1: caractère 7, U+200E : Windows-1252 n'a pas ce caractère\n"
@@ -226,11 +242,12 @@ INSTANTIATE_TEST_SUITE_P(Characters, RefusedTest, testing::ValuesIn(kRefusedChar
 
 // A file is read as UTF-8 only when every byte of it is part of a well-formed sequence; else it
 // is Windows-1252, kept byte for byte. The sequences at the edges of what UTF-8 allows, in a
-// name.
+// name. A well-formed one may still be a character that Windows-1252 lacks: then it is a finding,
+// and nothing is written.
 struct Sequence {
   const char* what;
   std::string bytes;
-  enum class Read { Utf8, Windows1252 } read;
+  enum class Read { Utf8, Utf8Lacking, Windows1252 } read;
 };
 
 // Named in the test's output by its case, not by its bytes.
@@ -238,7 +255,7 @@ const Sequence kSequences[] = {
     {"TwoBytes", "\xC3\xA9", Sequence::Read::Utf8},
     {"TheSmallestTwoBytes", "\xC2\xA0", Sequence::Read::Utf8},
     {"ThreeBytes", "\xE2\x82\xAC", Sequence::Read::Utf8},
-    {"AC1ControlThatHasAByte", "\xC2\x81", Sequence::Read::Utf8},
+    {"AC1ControlThatHasAByte", "\xC2\x81", Sequence::Read::Utf8Lacking},
     {"OverlongTwoBytes", "\xC1\xBF", Sequence::Read::Windows1252},
     {"OverlongNul", "\xC0\x80", Sequence::Read::Windows1252},
     {"OverlongThreeBytes", "\xE0\x9F\xBF", Sequence::Read::Windows1252},
@@ -266,17 +283,33 @@ TEST_P(SequenceTest, DecidesHowTheFileIsRead) {
   for (const std::string& input :
        {"1010A" + GetParam().bytes + "B;\n", "1010A;\n" + GetParam().bytes}) {
     Write(input);
+    std::filesystem::remove(directory_ / "sortie.txt");
     const Outcome run = RunChecker(directory_, {"--corriger", "enr_mal_0.txt", "sortie.txt"});
-    const bool utf8 = GetParam().read == Sequence::Read::Utf8;
-    EXPECT_TRUE(run.out.starts_with(
-        utf8 ? "Lu : enr_mal_0.txt, en UTF-8 : converti en Windows-1252\n"
-             : "Lu : enr_mal_0.txt, en Windows-1252 (ce n'est pas de l'UTF-8 valide) : laissé tel "
-               "quel\n"))
-        << run.out;
-    if (!utf8) {
-      std::string expected = input;
-      expected.insert(expected.find('\n'), 1, '\r');
-      EXPECT_EQ(ReadFile(directory_ / "sortie.txt"), expected);
+    switch (GetParam().read) {
+      case Sequence::Read::Utf8:
+        EXPECT_TRUE(
+            run.out.starts_with("Lu : enr_mal_0.txt, en UTF-8 : converti en Windows-1252\n"))
+            << run.out;
+        break;
+      case Sequence::Read::Utf8Lacking:
+        EXPECT_TRUE(run.out.starts_with("enr_mal_0.txt:")) << run.out;
+        EXPECT_TRUE(
+            run.out.ends_with(" : Windows-1252 n'a pas ce caractère\nRien n'est écrit dans "
+                              "sortie.txt : enr_mal_0.txt a des caractères que la fenêtre "
+                              "ne peut pas lire\n"))
+            << run.out;
+        EXPECT_FALSE(std::filesystem::exists(directory_ / "sortie.txt"));
+        break;
+      case Sequence::Read::Windows1252: {
+        EXPECT_TRUE(
+            run.out.starts_with("Lu : enr_mal_0.txt, en Windows-1252 (ce n'est pas de "
+                                "l'UTF-8 valide) : laissé tel quel\n"))
+            << run.out;
+        std::string expected = input;
+        expected.insert(expected.find('\n'), 1, '\r');
+        EXPECT_EQ(ReadFile(directory_ / "sortie.txt"), expected);
+        break;
+      }
     }
   }
 }
@@ -310,57 +343,161 @@ TEST_F(CorrectTest, OneNameIsTheFileCorrectedInPlace) {
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"enr_mal_0.txt", "plain.txt"}));
 }
 
-// The file replaced, in place or as the output, keeps its owner, its group and every bit of its
-// mode, and a symbolic link stays a link to the file it names, which is the one replaced.
+// An ACL as the system keeps it in an extended attribute (system.posix_acl_access, or a folder's
+// system.posix_acl_default): a version, then each entry's tag, permissions and user or group.
+std::string Acl(std::initializer_list<posix_acl_xattr_entry> entries) {
+  const posix_acl_xattr_header header{POSIX_ACL_XATTR_VERSION};
+  std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+  for (const posix_acl_xattr_entry& entry : entries) {
+    bytes.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+  }
+  return bytes;
+}
+
+constexpr __u32 kNoId = static_cast<__u32>(ACL_UNDEFINED_ID);
+// setfacl -m u:nobody:rw on a file of mode 0640: the mode's group bits become the mask's, rw.
+const std::string kAclForNobody = Acl({{ACL_USER_OBJ, ACL_READ | ACL_WRITE, kNoId},
+                                       {ACL_USER, ACL_READ | ACL_WRITE, kNobody},
+                                       {ACL_GROUP_OBJ, ACL_READ, kNoId},
+                                       {ACL_MASK, ACL_READ | ACL_WRITE, kNoId},
+                                       {ACL_OTHER, 0, kNoId}});
+
+// The right to bind a port below 1024, as setcap cap_net_bind_service+p gives it.
+std::string BindServiceCapability() {
+  vfs_cap_data capability{};
+  capability.magic_etc = VFS_CAP_REVISION_2;
+  capability.data[0].permitted = 1U << CAP_NET_BIND_SERVICE;
+  return {reinterpret_cast<const char*>(&capability), XATTR_CAPS_SZ_2};
+}
+
+// Every extended attribute of the file that this process may read, by name.
+std::map<std::string, std::string> AttributesOf(const std::filesystem::path& path) {
+  std::map<std::string, std::string> attributes;
+  std::string names(64 * 1024, '\0');
+  const ssize_t size = ::llistxattr(path.c_str(), names.data(), names.size());
+  EXPECT_GE(size, 0) << std::strerror(errno);
+  names.resize(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+  for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    const std::string name = names.c_str() + at;
+    std::string value(64 * 1024, '\0');
+    const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    EXPECT_GE(got, 0) << name << ": " << std::strerror(errno);
+    value.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    attributes[name] = value;
+  }
+  return attributes;
+}
+
+// An extended attribute given before the run, to the file or to its folder (".").
+struct Attribute {
+  std::string on;
+  std::string name;
+  std::string value;
+};
+
+// The file replaced, in place or as the output, keeps its owner, its group, every bit of its
+// mode and every extended attribute (an ACL, which the mode's group bits only hint at, a
+// capability, the user's own notes), and no more; a symbolic link stays a link to the file it
+// names, which is the one replaced.
 struct Kept {
   const char* what;
   std::string name;  // corrected in place, and given as the output
   mode_t mode;
-  uid_t owner;
-  gid_t group;
+  // Given to the file first; else the test's own, which a test run by any user may keep.
+  std::optional<uid_t> owner = {};
+  std::optional<gid_t> group = {};
   // The symbolic links made first, each as its name and its text.
   std::vector<std::pair<std::string, std::string>> links = {};
+  std::vector<Attribute> attributes = {};
 };
 
 // Named in the test's output by its case, not by its bytes.
 const Kept kKept[] = {
-    {"ReadOnly", "enr_mal_0.txt", 0444, 0, 0},
-    {"SetGroupId", "enr_mal_0.txt", 02750, 0, 0},
-    {"Sticky", "enr_mal_0.txt", 01644, 0, 0},
-    {"SetUserId", "enr_mal_0.txt", 04755, 0, 0},
-    {"EveryBit", "enr_mal_0.txt", 07777, 0, 0},
+    {"ReadOnly", "enr_mal_0.txt", 0444},
+    {"SetGroupId", "enr_mal_0.txt", 02750},
+    {"Sticky", "enr_mal_0.txt", 01644},
+    {"SetUserId", "enr_mal_0.txt", 04755},
+    {"EveryBit", "enr_mal_0.txt", 07777},
     {"AnotherOwnerAndGroup", "enr_mal_0.txt", 0640, 1234, 5678},
     {"AnotherOwnerWithSetIdBits", "enr_mal_0.txt", 06755, 1234, 5678},
-    {"ThroughALink", "lien.txt", 0640, 0, 0, {{"lien.txt", "enr_mal_0.txt"}}},
+    {.what = "ThroughALink",
+     .name = "lien.txt",
+     .mode = 0640,
+     .links = {{"lien.txt", "enr_mal_0.txt"}}},
     {"ThroughALinkThatLeavesTheFolder",
      "ailleurs/lien.txt",
      0600,
      1234,
      5678,
      {{"ailleurs/lien.txt", "../enr_mal_0.txt"}}},
-    {"ThroughTwoLinks",
-     "premier.txt",
-     0644,
-     0,
-     0,
-     {{"lien.txt", "enr_mal_0.txt"}, {"premier.txt", "lien.txt"}}},
+    {.what = "ThroughTwoLinks",
+     .name = "premier.txt",
+     .mode = 0644,
+     .links = {{"lien.txt", "enr_mal_0.txt"}, {"premier.txt", "lien.txt"}}},
+    {.what = "AnAcl",
+     .name = "enr_mal_0.txt",
+     .mode = 0660,
+     .attributes = {{"enr_mal_0.txt", "system.posix_acl_access", kAclForNobody}}},
+    {.what = "TheUsersOwnAttributes",
+     .name = "enr_mal_0.txt",
+     .mode = 0644,
+     .attributes = {{"enr_mal_0.txt", "user.note", "relue le 3 mars"},
+                    {"enr_mal_0.txt", "user.vide", ""}}},
+    // A change of owner drops a file's capabilities: the copy gets them after its owner.
+    {.what = "ACapabilityOfAnotherOwner",
+     .name = "enr_mal_0.txt",
+     .mode = 0755,
+     .owner = 1234,
+     .group = 5678,
+     .attributes = {{"enr_mal_0.txt", "security.capability", BindServiceCapability()}}},
+    // A new file in the folder gets an ACL from the folder's default one: the file had none.
+    {.what = "NoAclInAFolderThatGivesOne",
+     .name = "enr_mal_0.txt",
+     .mode = 0640,
+     .attributes = {{".", "system.posix_acl_default", kAclForNobody}}},
+    {.what = "AnAclThroughALink",
+     .name = "lien.txt",
+     .mode = 0660,
+     .links = {{"lien.txt", "enr_mal_0.txt"}},
+     .attributes = {{"enr_mal_0.txt", "system.posix_acl_access", kAclForNobody}}},
 };
 
 class KeptTest : public CorrectTest, public testing::WithParamInterface<Kept> {};
 
 TEST_P(KeptTest, ByTheFileReplaced) {
   const Kept& kept = GetParam();
-  if ((kept.owner != 0 || kept.group != 0) && ::geteuid() != 0) {
+  if ((kept.owner || kept.group) && ::geteuid() != 0) {
     GTEST_SKIP() << "only root can give a file to another owner";
   }
   Write("1010HÉPATITE A;\n");
   std::filesystem::create_directory(directory_ / "ailleurs");
-  ASSERT_EQ(::chown(file_.c_str(), kept.owner, kept.group), 0);
+  const uid_t owner = kept.owner.value_or(::geteuid());
+  const gid_t group = kept.group.value_or(::getegid());
+  if (kept.owner || kept.group) {
+    ASSERT_EQ(::chown(file_.c_str(), owner, group), 0);
+  }
+  // A change of mode sets an ACL's mask to the group bits: the ACL is given its own.
   ASSERT_EQ(::chmod(file_.c_str(), kept.mode), 0);
+  for (const Attribute& attribute : kept.attributes) {
+    if (::setxattr((directory_ / attribute.on).c_str(), attribute.name.c_str(),
+                   attribute.value.data(), attribute.value.size(), 0) != 0) {
+      const int error = errno;
+      if (error == ENOTSUP) GTEST_SKIP() << "the file system keeps no " << attribute.name;
+      if (error == EPERM && attribute.name.starts_with("security."))
+        GTEST_SKIP() << "only root may give a file " << attribute.name;
+      FAIL() << attribute.name << ": " << std::strerror(error);
+    }
+  }
   for (const auto& [name, text] : kept.links) {
     std::filesystem::create_symlink(text, directory_ / name);
   }
   const std::vector<std::string> names = FolderNames();
+  const std::map<std::string, std::string> attributes = AttributesOf(file_);
+  for (const Attribute& attribute : kept.attributes) {
+    if (attribute.on == kDataFileName) {
+      EXPECT_EQ(attributes.count(attribute.name), 1U) << "the file has no " << attribute.name;
+    }
+  }
   for (const bool inPlace : {true, false}) {
     std::vector<std::string> arguments{"--corriger", kept.name};
     if (!inPlace) arguments = {"--corriger", "enr_mal_0.txt", kept.name};
@@ -370,8 +507,9 @@ TEST_P(KeptTest, ByTheFileReplaced) {
     struct stat status {};
     ASSERT_EQ(::stat(file_.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, kept.mode);
-    EXPECT_EQ(status.st_uid, kept.owner);
-    EXPECT_EQ(status.st_gid, kept.group);
+    EXPECT_EQ(status.st_uid, owner);
+    EXPECT_EQ(status.st_gid, group);
+    EXPECT_EQ(AttributesOf(file_), attributes);
     for (const auto& [name, text] : kept.links) {
       EXPECT_TRUE(std::filesystem::is_symlink(directory_ / name)) << name;
       EXPECT_EQ(std::filesystem::read_symlink(directory_ / name), text) << name;
@@ -408,6 +546,18 @@ void GiveUpRoot() {
   if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
     ::_exit(126);
   }
+}
+
+// Whether the checker can still be run once root is given up: not from a build folder that only
+// its owner may enter, as sbuild makes one.
+bool NobodyCanRunTheChecker() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    GiveUpRoot();
+    ::_exit(::access(MALADIES_CHECK, X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Named in the test's output by its case, not by its bytes.
@@ -504,6 +654,24 @@ const FailedWrite kFailedWrites[] = {
      },
      {"enr_mal_0.txt"},
      true},
+    // A capability that root gave a user's file, which only root may give the copy.
+    {"AnAttributeThatCannotBeKept",
+     {"enr_mal_0.txt"},
+     GiveUpRoot,
+     "enr_mal_0.txt: impossible de garder son attribut étendu « security.capability » au "
+     "fichier, qui reste tel quel : " +
+         std::string(std::strerror(EPERM)) + "\n",
+     [](const std::filesystem::path& folder) {
+       const std::filesystem::path file = folder / "enr_mal_0.txt";
+       ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+       ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+       const std::string capability = BindServiceCapability();
+       ASSERT_EQ(
+           ::setxattr(file.c_str(), "security.capability", capability.data(), capability.size(), 0),
+           0);
+     },
+     {"enr_mal_0.txt"},
+     true},
     // In a set-group-ID folder the copy takes the folder's group, which the user is not in: the
     // system then drops the file's set-group-ID bit without a word.
     {"ASetGroupIdBitThatCannotBeKept",
@@ -524,6 +692,9 @@ class FailedWriteTest : public CorrectTest, public testing::WithParamInterface<F
 TEST_P(FailedWriteTest, LeavesTheOriginalAsItWas) {
   if (GetParam().asRootOnly && ::geteuid() != 0) {
     GTEST_SKIP() << "only root can make a file of another owner";
+  }
+  if (GetParam().inChild == GiveUpRoot && !NobodyCanRunTheChecker()) {
+    GTEST_SKIP() << "nobody cannot run " << MALADIES_CHECK << ", in a folder closed to others";
   }
   const std::string original = "1010GRIPPE;\n2121ANGINE;\n";
   Write(original);
@@ -550,11 +721,36 @@ TEST_F(CorrectTest, AnInputThatCannotBeReadIsNamedWithTheSystemsWord) {
   EXPECT_FALSE(std::filesystem::exists(directory_ / "sortie.txt"));
 }
 
+// The size of the copy that the checker PID writes in the folder, found among its open files as
+// the one in the folder that is not the base it read: nothing until it opens one.
+std::optional<off_t> CopyBeingWritten(pid_t pid, const std::filesystem::path& folder) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(fds.c_str()), &::closedir);
+  if (!listing) return std::nullopt;
+  const std::string inFolder = folder.string() + "/";
+  const std::string base = (folder / kDataFileName).string();
+  while (const dirent* entry = ::readdir(listing.get())) {
+    const std::string fd = fds + "/" + entry->d_name;
+    char link[4096];
+    const ssize_t size = ::readlink(fd.c_str(), link, sizeof link);
+    if (size <= 0) continue;
+    const std::string target(link, static_cast<std::size_t>(size));
+    if (!target.starts_with(inFolder) || target == base) continue;
+    struct stat status {};
+    if (::stat(fd.c_str(), &status) == 0) return status.st_size;
+  }
+  return std::nullopt;
+}
+
 // A process killed while it writes the copy leaves the file as it was and nothing beside it: the
 // copy has no name until it is whole. The limit on a file's size kills the process at its first
-// write past it, as kill -9 would; kill -9 itself is tried at moments spread over the writing.
+// write past it, as kill -9 would; kill -9 itself is sent once the copy, seen among the process's
+// open files, has passed each quarter of its size, on a base large enough that its write takes a
+// while. (Once whole, the copy gets a hidden name, then the file's by a rename: a kill between
+// the two leaves the hidden copy, and none is aimed there.)
 TEST_F(CorrectTest, AProcessKilledWhileItWritesLeavesNothingBehind) {
-  const std::string original = Repeated("1010H\xC3\x89PATITE A;\n", 400000);  // 7 MB
+  constexpr int kLines = 1600000;  // 29 MB
+  const std::string original = Repeated("1010H\xC3\x89PATITE A;\n", kLines);
   Write(original);
   CheckerRun run{{"--corriger", "enr_mal_0.txt"}};
   run.inChild = [] {
@@ -568,25 +764,50 @@ TEST_F(CorrectTest, AProcessKilledWhileItWritesLeavesNothingBehind) {
   EXPECT_EQ(ReadFile(file_), original);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"});
 
-  const std::string corrected = Repeated("1010H\xC9PATITE A;\r\n", 400000);
-  for (int delay = 0; delay < 20; ++delay) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::chdir(directory_.c_str()) != 0) ::_exit(127);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, STDOUT_FILENO);
-      ::execl(MALADIES_CHECK, MALADIES_CHECK, "--corriger", "enr_mal_0.txt", nullptr);
-      ::_exit(127);
+  const std::filesystem::path folder = std::filesystem::canonical(directory_);
+  const std::string corrected = Repeated("1010H\xC9PATITE A;\r\n", kLines);
+  const auto whole = static_cast<off_t>(corrected.size());
+  for (const int quarter : {0, 1, 2, 3}) {
+    // A try whose kill came once the copy was whole, or gone, proves nothing: it is tried again.
+    bool duringTheWrite = false;
+    for (int attempt = 0; attempt < 5 && !duringTheWrite; ++attempt) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        if (::chdir(directory_.c_str()) != 0) ::_exit(127);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execl(MALADIES_CHECK, MALADIES_CHECK, "--corriger", "enr_mal_0.txt", nullptr);
+        ::_exit(127);
+      }
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      std::optional<off_t> size;
+      for (;;) {
+        size = CopyBeingWritten(child, folder);
+        if (size && *size >= whole * quarter / 4) break;
+        siginfo_t ended{};
+        // Looked at, not reaped: the kill below still finds the process.
+        if (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid == child) {
+          break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+          ADD_FAILURE() << "the copy was not seen within 20 s";
+          break;
+        }
+      }
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      duringTheWrite = size && *size >= whole * quarter / 4 && *size < whole;
+      const std::string where = "killed at " + (size ? std::to_string(*size) : "no copy") +
+                                " bytes of " + std::to_string(whole);
+      const std::string now = ReadFile(file_);
+      EXPECT_TRUE(now == original || now == corrected) << where;
+      EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"}) << where;
+      if (now != original) Write(original);
     }
-    ::usleep(static_cast<useconds_t>(delay * 1000));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    const std::string now = ReadFile(file_);
-    EXPECT_TRUE(now == original || now == corrected) << "after " << delay << " ms";
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"enr_mal_0.txt"})
-        << "after " << delay << " ms";
-    if (now != original) Write(original);
+    EXPECT_TRUE(duringTheWrite) << "no kill came while the copy was written, past " << quarter
+                                << "/4 of it";
   }
 }
 

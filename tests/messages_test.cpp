@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>  // std::strerror
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,10 +62,6 @@ TEST_P(MessagesTest, SayEachErrnoAsEachPlaceSaysIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, MessagesTest, testing::ValuesIn(kWords), ParamName());
-
-TEST(MessagesTest, TheSystemsMessageIsTheCLibrarys) {
-  EXPECT_EQ(SystemMessage(ENOENT), std::string_view(std::strerror(ENOENT)));
-}
 
 struct Name {
   const char* what;

@@ -29,8 +29,8 @@ struct Correction {
   Source source = Source::Ascii;
   bool byteOrderMark = false;  // a UTF-8 file's first character, dropped
   std::size_t lineEnds = 0;    // made CR LF
-  // A character that Windows-1252 lacks, on its line as an editor counts them (a line feed ends
-  // one): then nothing is written.
+  // A character that Windows-1252 lacks, on its line as an editor counts them (CR LF, a CR alone
+  // and a line feed alone each end one): then nothing is written.
   std::vector<Finding> findings;
 };
 
@@ -139,7 +139,10 @@ Correction Correct(std::string_view file) {
       column = 0;
     } else if (fromUtf8 && (byte & 0x80)) {
       const CodePoint point = *DecodeUtf8(file, at);
-      if (const std::optional<char> converted = ByteOf(point.code)) {
+      // No C1 control has a byte: the five that share their code with a byte Windows-1252 leaves
+      // without a character would become that byte, which the window shows by its code.
+      const bool c1 = point.code <= 0x9F;
+      if (const std::optional<char> converted = c1 ? std::nullopt : ByteOf(point.code)) {
         out += *converted;
       } else {
         correction.findings.push_back(

@@ -1,7 +1,7 @@
 // maladies-check --corriger FICHIER [SORTIE]: from what a Linux editor saves, a base the window
 // reads, in place of FICHIER or in SORTIE. The records stay as they are, line for line; only the
-// line ends become CR LF and a file in UTF-8 becomes Windows-1252. Then the copy is checked as
-// maladies-check checks a file.
+// line ends become CR LF, and a file in UTF-8 becomes Windows-1252 without its byte order mark.
+// Then the copy is checked as maladies-check checks a file.
 #pragma once
 
 #include <optional>

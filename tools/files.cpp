@@ -3,14 +3,19 @@
 #include <fcntl.h>       // openat, linkat, O_TMPFILE
 #include <sys/random.h>  // getrandom
 #include <sys/stat.h>    // lstat, fstat, fchmod, umask
+#include <sys/xattr.h>   // llistxattr, lgetxattr, flistxattr, fsetxattr, fremovexattr
 #include <unistd.h>      // fchown, fsync, close, unlinkat
 
+#include <algorithm>  // std::any_of
 #include <array>
 #include <cerrno>
 #include <cstdio>   // renameat
 #include <cstdlib>  // realpath, free
 #include <memory>   // std::unique_ptr
+#include <utility>  // std::pair
+#include <vector>
 
+#include "base/messages.h"  // ShownName
 #include "base/regular_file.h"
 #include "search/fd_console.h"  // WriteAll
 
@@ -87,6 +92,88 @@ std::string HiddenName(const std::string& name) {
   return hidden;
 }
 
+// A file's extended attributes, each as its name and its value: its access ACL
+// (system.posix_acl_access, whose mask the mode's group bits only show), the security modules'
+// labels and capabilities (security.*), root's (trusted.*) and the user's own (user.*). A process
+// is shown only those it may read: trusted.* only to root.
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+[[noreturn]] void FailToKeep(std::string_view attribute, int error = errno) {
+  Fail("impossible de garder son attribut étendu « " + ShownName(attribute) +
+           " » au fichier, qui reste tel quel",
+       error);
+}
+
+// The names that list (llistxattr or flistxattr) gives; none where the file system keeps no
+// attributes.
+template <typename List>
+std::vector<std::string> AttributeNames(List list) {
+  std::string names;
+  for (;;) {
+    const ssize_t size = list(nullptr, 0);
+    if (size < 0 && errno == ENOTSUP) return {};
+    if (size < 0) Fail("impossible de garder ses attributs étendus au fichier, qui reste tel quel");
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t listed = list(names.data(), names.size());
+    if (listed >= 0) {
+      names.resize(static_cast<std::size_t>(listed));
+      break;
+    }
+    // One more came between the two calls.
+    if (errno != ERANGE) {
+      Fail("impossible de garder ses attributs étendus au fichier, qui reste tel quel");
+    }
+  }
+  std::vector<std::string> split;
+  for (std::size_t at = 0; at < names.size();) {
+    const std::size_t end = names.find('\0', at);
+    split.push_back(names.substr(at, end - at));
+    at = end == std::string::npos ? names.size() : end + 1;
+  }
+  return split;
+}
+
+Attributes AttributesOf(const std::filesystem::path& path) {
+  Attributes attributes;
+  const auto list = [&path](char* names, std::size_t size) {
+    return ::llistxattr(path.c_str(), names, size);
+  };
+  for (std::string& name : AttributeNames(list)) {
+    std::string value;
+    for (;;) {
+      const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+      if (size < 0) FailToKeep(name);
+      value.resize(static_cast<std::size_t>(size));
+      const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+      if (got >= 0) {
+        value.resize(static_cast<std::size_t>(got));
+        break;
+      }
+      if (errno != ERANGE) FailToKeep(name);
+    }
+    attributes.emplace_back(std::move(name), std::move(value));
+  }
+  return attributes;
+}
+
+// The copy gets the file's attributes. Those the folder gave it and the file lacks go: an ACL
+// from the folder's default one. A label that a security module gave it stays unless the file
+// has its own, which is the module's to decide.
+void KeepAttributes(int fd, const Attributes& attributes) {
+  const auto list = [fd](char* names, std::size_t size) { return ::flistxattr(fd, names, size); };
+  for (const std::string& name : AttributeNames(list)) {
+    const bool kept =
+        std::any_of(attributes.begin(), attributes.end(),
+                    [&name](const auto& attribute) { return attribute.first == name; });
+    if (!kept && !name.starts_with("security.") && ::fremovexattr(fd, name.c_str()) != 0) {
+      FailToKeep(name);
+    }
+  }
+  for (const auto& [name, value] : attributes) {
+    if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) FailToKeep(name);
+  }
+}
+
 // Closed when it goes.
 struct Descriptor {
   Descriptor() = default;
@@ -128,10 +215,12 @@ class Copy {
     if (!hidden_.empty()) ::unlinkat(folder_.fd, hidden_.c_str(), 0);
   }
 
-  // The owner and group before the mode: a change of owner clears the set-user-ID and
-  // set-group-ID bits. The mode is looked at again, as the system drops the set-group-ID bit in
-  // silence for a caller outside the group.
-  void Write(std::string_view bytes, const std::optional<struct stat>& existing) {
+  // The owner and group first: a change of owner clears the set-user-ID and set-group-ID bits,
+  // and the capabilities (security.capability); then the attributes, then the mode, which sets
+  // the ACL's mask to its group bits, as the file's are. The mode is looked at again, as the
+  // system drops the set-group-ID bit in silence for a caller outside the group.
+  void Write(std::string_view bytes, const std::optional<struct stat>& existing,
+             const Attributes& attributes) {
     if (!WriteAll(fd_, bytes)) Fail("erreur d'écriture");
     struct stat mine {};
     if (::fstat(fd_, &mine) != 0) Fail("erreur d'écriture");
@@ -140,6 +229,7 @@ class Copy {
         ::fchown(fd_, existing->st_uid, existing->st_gid) != 0) {
       Fail("impossible de garder son propriétaire et son groupe au fichier, qui reste tel quel");
     }
+    if (existing) KeepAttributes(fd_, attributes);
     if (::fchmod(fd_, mode) != 0 || ::fstat(fd_, &mine) != 0) {
       Fail("impossible de donner ses droits au fichier");
     }
@@ -195,12 +285,6 @@ std::string_view NotAFile(bool folder) {
   return folder ? "c'est un dossier, pas un fichier" : "ce n'est pas un fichier ordinaire";
 }
 
-std::optional<std::string_view> NotAFile(const std::filesystem::path& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return std::nullopt;
-  return NotAFile(S_ISDIR(status.st_mode));
-}
-
 std::optional<std::string_view> BrokenLink(const std::filesystem::path& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return std::nullopt;
@@ -222,8 +306,10 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
                  const FileCalls& calls) {
   const Target target = Resolve(path);
+  const Attributes attributes =
+      target.existing ? AttributesOf(target.folder / target.name) : Attributes{};
   Copy copy(target.folder, target.name, calls);
-  copy.Write(bytes, target.existing);
+  copy.Write(bytes, target.existing, attributes);
   copy.Place(target.existing.has_value());
 }
 

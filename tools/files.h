@@ -24,8 +24,6 @@ class FileError : public std::runtime_error {
 // What a path is when it is no file to read or replace: a folder, or anything else but a regular
 // file (UTF-8).
 std::string_view NotAFile(bool folder);
-// Nothing when the path names a regular file or nothing at all.
-std::optional<std::string_view> NotAFile(const std::filesystem::path& path);
 
 // What a symbolic link is when it leads to no file: one that names nothing, or a loop of links
 // (UTF-8). Nothing for any other path.
@@ -44,14 +42,18 @@ struct FileCalls {
 
 // Puts the bytes in the file, through a copy in the same folder that takes the file's name only
 // once it is whole and on the disk: a failure at any step, or the process killed, leaves the file
-// as it was and no copy beside it. The copy is made without a name (O_TMPFILE) where the file
-// system can, else under a hidden name that a failure removes.
+// as it was. The copy is made without a name (O_TMPFILE) where the file system can, else under a
+// hidden name (".NAME.XXXXXX") that a failure removes. A process killed leaves no copy beside the
+// file while the copy has no name; a copy that replaces a file is given the hidden name once it
+// is whole, then renamed over the file, so a kill between the two, or at any moment on a file
+// system without O_TMPFILE, leaves the hidden copy behind.
 //
 // A symbolic link is followed to the regular file it names, which is the one replaced; a link
 // that names nothing, or a loop of links, is refused. The copy keeps the replaced file's owner,
-// group and mode, or nothing is replaced; a file with more than one name (hard links) is refused,
-// as the copy would part it from its other names. A file that does not exist is made with the
-// mode the umask leaves.
+// group, mode and extended attributes (its ACL among them), or nothing is replaced; an attribute
+// that the process may not see (trusted.*, but for root) is not kept. A file with more than one
+// name (hard links) is refused, as the copy would part it from its other names. A file that does
+// not exist is made with the mode the umask leaves.
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
                  const FileCalls& calls = {});
 

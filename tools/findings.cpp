@@ -34,10 +34,6 @@ std::string Hex(unsigned char byte) {
   return {'0', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
 }
 
-}  // namespace
-
-namespace {
-
 // Whether a byte is 0x80 or above, looked at eight at a time: most bases are plain ASCII.
 bool HasHighByte(std::string_view text) {
   std::uint64_t bits = 0;

@@ -81,7 +81,16 @@ void AppendEncoded(std::string& out, std::string_view utf8, Encoding encoding) {
 }
 
 Output& Output::Name(std::string_view bytes) {
-  bytes_.append(ShownName(bytes));
+  if (encoding_ == Encoding::Utf8) {
+    bytes_.append(ShownName(bytes));
+    return *this;
+  }
+  // In any other locale a byte from 0x80 on is no character the terminal is sure to show, and
+  // may be one it obeys (0x9B is CSI on a terminal of 8-bit characters).
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    bytes_ += value < 0x20 || value >= 0x7F ? '?' : byte;
+  }
   return *this;
 }
 

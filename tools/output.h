@@ -50,7 +50,8 @@ class Output {
     bytes_.append(bytes);
     return *this;
   }
-  // A file name: the locale's bytes, but for its control characters, each shown as "?".
+  // A file name: the locale's bytes, but for its control characters, each shown as "?"; in an
+  // ASCII locale, every byte from 0x80 on too, as ls shows them.
   Output& Name(std::string_view bytes);
 
   // Writes everything gathered; false when the write failed, errno telling why.

@@ -2,9 +2,12 @@
 # Makes a prefix outside the PATH for make install, then checks one side of what make install put
 # there, or what make uninstall left:
 #   install_test.sh PREFIX prepare|files|desktop-entry|launch|metainfo|uninstalled
+#   install_test.sh PREFIX staged MAKE...
 # prepare: the prefix made anew, holding a few files of other programs, some in the folders that
 # the install uses; uninstalled: only those files are left, and the program's own folders are gone.
-# launch starts the entry's windows, in an X server of its own (tests/x_server.sh).
+# launch starts the entry's windows, in an X server of its own (tests/x_server.sh). staged: MAKE
+# install then MAKE uninstall, both with DESTDIR, put the files under DESTDIR and take them away
+# again, and leave the install in PREFIX as it was.
 set -eu
 if [ "$2" = launch ] && [ -z "${INSTALL_TEST_X_SERVER:-}" ]; then
   export INSTALL_TEST_X_SERVER=1
@@ -24,6 +27,14 @@ bin/other-program
 share/applications/other-program.desktop
 share/doc/other-program/README
 FILES
+}
+# The program's own folders, which make uninstall removes.
+own_folders() {
+  cat <<'FOLDERS'
+lib/maladies
+share/doc/maladies
+share/maladies
+FOLDERS
 }
 
 case $check in
@@ -111,9 +122,32 @@ uninstalled)
   others | while IFS= read -r file; do
     [ "$(cat "$prefix/$file")" = "$file" ] || fail "$file was changed"
   done
-  for folder in share/maladies share/doc/maladies; do
+  for folder in $(own_folders); do
     [ ! -e "$prefix/$folder" ] || fail "$folder is still there"
   done
+  ;;
+staged)
+  # The install in the prefix, by then made and checked, is what a staged uninstall must leave.
+  shift 2
+  stage=$work/stage
+  { installed_files && others; } | LC_ALL=C sort >"$work/expected"
+  files_under "$prefix" >"$work/before"
+  diff -u "$work/expected" "$work/before"
+  "$@" install "DESTDIR=$stage" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; fail "make install DESTDIR failed"; }
+  installed_files >"$work/expected-staged"
+  files_under "$stage$prefix" >"$work/seen"
+  diff -u "$work/expected-staged" "$work/seen"
+  [ "$(files_under "$stage" | wc -l)" = "$(wc -l <"$work/seen")" ] ||
+    fail "files outside the prefix in the stage: $(files_under "$stage")"
+  "$@" uninstall "DESTDIR=$stage" || fail "make uninstall DESTDIR failed"
+  files_under "$stage" >"$work/left"
+  [ ! -s "$work/left" ] || fail "make uninstall left in the stage: $(cat "$work/left")"
+  for folder in $(own_folders); do
+    [ ! -e "$stage$prefix/$folder" ] || fail "$folder is still in the stage"
+  done
+  files_under "$prefix" >"$work/after"
+  diff -u "$work/before" "$work/after" || fail "make uninstall DESTDIR took files from the prefix"
   ;;
 *)
   echo "unknown check: $check" >&2

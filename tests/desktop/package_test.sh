@@ -5,8 +5,8 @@
 # contents: the files of the .deb, unpacked with dpkg -x, their owners, its launcher and its
 # fields, and a debug symbols package that holds those of the programs only; lintian: no error and
 # no warning on the .changes and the .dsc, and every other tag it gives named in PACKAGING_NOTES,
-# with the reason it stays; reproducible: the same .deb files, byte for byte, as the build in
-# OTHER_PACKAGE_BUILD.
+# with the reason it stays; reproducible: the same .deb files and source package, byte for byte,
+# as the build in OTHER_PACKAGE_BUILD.
 set -eu
 build=$1
 check=$2
@@ -85,9 +85,10 @@ lintian)
   ;;
 reproducible)
   other=$3
-  (cd "$build" && sha256sum maladies*.deb) >"$work/first"
-  (cd "$other" && sha256sum maladies*.deb) >"$work/second"
-  [ "$(wc -l <"$work/first")" = 2 ] || fail "not a package and its debug symbols: $(cat "$work/first")"
+  (cd "$build" && sha256sum maladies*.deb maladies_*.dsc maladies_*.tar.xz) >"$work/first"
+  (cd "$other" && sha256sum maladies*.deb maladies_*.dsc maladies_*.tar.xz) >"$work/second"
+  [ "$(wc -l <"$work/first")" = 4 ] ||
+    fail "not a package, its debug symbols and the source package: $(cat "$work/first")"
   diff -u "$work/first" "$work/second" || fail "two builds of the same sources differ"
   ;;
 *)
