@@ -343,20 +343,32 @@ def check_commands(program, window_controls):
 
 
 def check_read_only_list(window_controls):
-    """The list shows what the program put there: no call of the bus writes into it."""
+    """The list shows what the program put there: it offers a screen reader no writing, and a
+    write asked of it all the same, straight through the bus, leaves its text as it was."""
     memo = window_controls["Memo1"]
+    interfaces = memo.get_interfaces()
+    if "EditableText" in interfaces:
+        raise Failure(f"the read-only list offers the bus its writes: {interfaces}")
+    try:
+        memo.queryEditableText()
+    except NotImplementedError:
+        pass
+    else:
+        raise Failure("the read-only list can be asked for an editable text")
     text = memo.queryText()
     before = text.getText(0, -1)
-    editable = memo.queryEditableText()
     writes = {
-        "SetTextContents": lambda: editable.setTextContents("écrit"),
-        "InsertText": lambda: editable.insertText(0, "écrit", 5),
-        "DeleteText": lambda: editable.deleteText(0, 3),
-        "CutText": lambda: editable.cutText(0, 3),
-        "PasteText": lambda: editable.pasteText(0),
+        "SetTextContents": lambda: Atspi.EditableText.set_text_contents(memo, "écrit"),
+        "InsertText": lambda: Atspi.EditableText.insert_text(memo, 0, "écrit", 5),
+        "DeleteText": lambda: Atspi.EditableText.delete_text(memo, 0, 3),
+        "CutText": lambda: Atspi.EditableText.cut_text(memo, 0, 3),
+        "PasteText": lambda: Atspi.EditableText.paste_text(memo, 0),
     }
     for name, write in writes.items():
-        write()
+        try:
+            write()
+        except GLib.GError:
+            pass  # refused
         if text.getText(0, -1) != before:
             raise Failure(f"{name} through the bus wrote into the read-only list: "
                           f"{text.getText(0, -1)!r}")
