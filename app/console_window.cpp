@@ -116,6 +116,9 @@ ConsoleWindow::ConsoleWindow(ConsoleText& text, ProgramState& state, QWidget& ex
   setObjectName("ConsoleWindow");
   // Closing it ends the program as closing "Expert" does, through "Expert" itself.
   setAttribute(Qt::WA_QuitOnClose, false);
+  // Shown before "Expert", it would take the keys first, and a screen reader would start on the
+  // console and only then come to the commands; F6 asks for it.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   createActions();
   createMenus();
   createFindBar();

@@ -137,9 +137,6 @@ class ConsoleWindowTest : public QObject {
     const QRect console = window_->frameGeometry();
     QVERIFY2(!console.intersects(kExpertBounds), qPrintable(Shown(console)));
     QVERIFY(window_->screen()->availableGeometry().contains(console));
-    // The window "Expert" is the one that takes the keys, as without the console window.
-    QTRY_COMPARE(QApplication::activeWindow(), form_.get());
-    QCOMPARE(QApplication::focusWidget()->objectName(), QString("Button7"));
   }
 
   void itIsPlacedClearOfExpert_data() {
@@ -544,6 +541,8 @@ class ConsoleWindowTest : public QObject {
     }
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    // Here no window manager gives "Expert" the keys, as the desktop does for the program
+    // (console_accessibility_test checks that it gets them first there).
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     heard = {};
