@@ -98,8 +98,12 @@ class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleText
   void scrollToSubstring(int startIndex, int) override {
     view()->scrollToPosition(position(startIndex));
   }
-  QString attributes(int at, int* startOffset, int* endOffset) const override {
-    *startOffset = *endOffset = at;
+  // One run without attributes over the whole text: a screen reader reads a line as far as the
+  // run that holds it goes, and an empty run at each offset left it nothing to read of the line
+  // at the caret.
+  QString attributes(int, int* startOffset, int* endOffset) const override {
+    *startOffset = 0;
+    *endOffset = characterCount();
     return {};
   }
 

@@ -468,6 +468,10 @@ class ConsoleWindowTest : public QObject {
     QCOMPARE(from, 0);
     QCOMPARE(to, 6);
     QCOMPARE(read->textAtOffset(3, QAccessible::CharBoundary, &from, &to), QString("n"));
+    // One run of attributes holds the whole line: a screen reader reads a line as far as it goes.
+    QCOMPARE(read->attributes(3, &from, &to), QString());
+    QCOMPARE(from, 0);
+    QCOMPARE(to, read->characterCount());
     // A screen reader moves the caret and selects as the keyboard does.
     read->setSelection(0, 1, 3);
     QCOMPARE(view()->selectedText(), QString("on"));
