@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>  // std::none_of
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -214,11 +215,12 @@ class ConsoleWindowTest : public QObject {
     }
   }
 
-  // Grabbed from the screen, so that the console window would show if it covered any of it.
   void expertLooksTheSameWithAndWithoutTheConsoleWindow() {
+    MovePointerAway();
     const QImage with = ExpertOnScreen();
     close();
     open(false);
+    MovePointerAway();
     const QImage without = ExpertOnScreen();
     QCOMPARE(with.size(), kExpertBounds.size());
     QVERIFY(with == without);
@@ -252,8 +254,7 @@ class ConsoleWindowTest : public QObject {
     view()->verticalScrollBar()->setValue(10);
     QVERIFY(!view()->following());
     QVERIFY(follow->isVisible());
-    Click("Button5");
-    QTest::qWait(50);
+    ClickAndWaitForTheView("Button5");
     QCOMPARE(view()->firstShownRow(), std::uint64_t{10});
     QVERIFY(!LastRowShows());
     QTest::keyClick(view(), Qt::Key_End);
@@ -335,8 +336,10 @@ class ConsoleWindowTest : public QObject {
     Type(QString::fromUtf8("Tête de liste"));  // no criterion chosen: only echoed
     Trigger("Dfinitiondunom1");
     Type("GRI");
+    const std::size_t carets = heard.carets.size();
     Trigger("Recherche2");
-    QTest::qWait(20);
+    // The view has taken the search's lines once it has told where its caret went.
+    QTRY_COMPARE(heard.carets.size(), carets + 1);
     window_->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), window_.get());
     if (backwards) QTest::keyClick(view(), Qt::Key_End);
@@ -565,10 +568,19 @@ class ConsoleWindowTest : public QObject {
     return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
   }
 
-  // Away from both windows, so that no button shows the pointer over it.
-  QImage ExpertOnScreen() {
+  // The pointer away from both windows, so that no button shows it over it, and "Expert"
+  // painted as it is then.
+  void MovePointerAway() {
     QCursor::setPos(1, 1);
-    QTest::qWait(200);
+    QTRY_COMPARE(QCursor::pos(), QPoint(1, 1));
+    const QList<QPushButton*> buttons = form_->findChildren<QPushButton*>();
+    QTRY_VERIFY(std::none_of(buttons.begin(), buttons.end(),
+                             [](const QPushButton* button) { return button->underMouse(); }));
+    form_->repaint();
+  }
+
+  // Grabbed from the screen, so that the console window would show if it covered any of it.
+  QImage ExpertOnScreen() const {
     return form_->screen()
         ->grabWindow(0, kExpertBounds.x(), kExpertBounds.y(), kExpertBounds.width(),
                      kExpertBounds.height())
@@ -587,6 +599,14 @@ class ConsoleWindowTest : public QObject {
     auto* button = form_->findChild<QPushButton*>(name);
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
+  }
+
+  // The command's lines are all in the view once it has told a screen reader where its caret
+  // went: it takes every block written before it runs, in one go.
+  void ClickAndWaitForTheView(const char* name) {
+    const std::size_t carets = heard.carets.size();
+    Click(name);
+    QTRY_COMPARE(heard.carets.size(), carets + 1);
   }
 
   void Trigger(const char* item) {
