@@ -95,7 +95,7 @@ ConsoleView::ConsoleView(ConsoleText& text, QWidget* parent)
   setFont(font);
   followButton_->setObjectName("followButton");
   followButton_->setText("Aller à la fin ↓");
-  followButton_->setToolTip("La console garde de nouveau la fin en vue (Fin)");
+  followButton_->setToolTip("La console garde de nouveau la fin en vue (Ctrl+Fin)");
   followButton_->setFocusPolicy(Qt::NoFocus);
   followButton_->hide();
   connect(followButton_, &QToolButton::clicked, this, &ConsoleView::followEnd);
@@ -425,10 +425,13 @@ void ConsoleView::zoomIn() { setPointSize(font().pointSizeF() + 1); }
 void ConsoleView::zoomOut() { setPointSize(font().pointSizeF() - 1); }
 void ConsoleView::zoomReset() { setPointSize(defaultPoints_); }
 
-// Home and End go to the start and the end of the text, as in a pager; End takes the view back
-// to following the end.
+// The keys of a text field: Home and End go to the start and the end of the line, Ctrl+Left and
+// Ctrl+Right from word to word, Ctrl+Home and Ctrl+End to the start and the end of the text. A
+// count writes 340,000 lines: Home must not take a reader to the first of them. Ctrl+End takes
+// the view back to following the end.
 void ConsoleView::keyPressEvent(QKeyEvent* event) {
   const bool extend = event->modifiers() & Qt::ShiftModifier;
+  const bool control = event->modifiers() & Qt::ControlModifier;
   const std::uint64_t row = text_.RowOf(caret_);
   const auto rowAway = [&](std::int64_t rows) {
     const auto target = static_cast<std::int64_t>(row) + rows;
@@ -448,14 +451,16 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
     }
     moveCaret(start + static_cast<Position>(column), extend);
   };
+  const auto moveTo = [&](Position position) {
+    goalX_ = -1;
+    moveCaret(position, extend);
+  };
   switch (event->key()) {
     case Qt::Key_Left:
-      goalX_ = -1;
-      moveCaret(caret_ > text_.begin() ? caret_ - 1 : caret_, extend);
+      moveTo(control ? wordBefore(caret_) : caret_ > text_.begin() ? caret_ - 1 : caret_);
       return;
     case Qt::Key_Right:
-      goalX_ = -1;
-      moveCaret(caret_ < text_.end() ? caret_ + 1 : caret_, extend);
+      moveTo(control ? wordAfter(caret_) : caret_ < text_.end() ? caret_ + 1 : caret_);
       return;
     case Qt::Key_Up:
       rowAway(-1);
@@ -470,17 +475,55 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
       rowAway(shownRows());
       return;
     case Qt::Key_Home:
-      goalX_ = -1;
-      moveCaret(text_.begin(), extend);
+      moveTo(control ? text_.begin() : text_.RowStart(row));
       return;
     case Qt::Key_End:
-      goalX_ = -1;
-      moveCaret(text_.end(), extend);
+      if (!control) return moveTo(text_.RowEnd(row));
+      moveTo(text_.end());
       followEnd();
       return;
     default:
       QAbstractScrollArea::keyPressEvent(event);
   }
+}
+
+// The start of the next word of the caret's row, or the row's end; from the end of a row, the
+// start of the next one.
+ConsoleView::Position ConsoleView::wordAfter(Position position) const {
+  const std::uint64_t row = text_.RowOf(position);
+  if (row >= rowCount()) return text_.end();
+  Position start = 0;
+  const QString shown = shownText(text_.Row(row, scratch_, &start));
+  const auto column = static_cast<qsizetype>(position - start);
+  if (column >= shown.size()) {
+    return row + 1 < rowCount() ? text_.RowStart(row + 1) : text_.end();
+  }
+  QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
+  words.setPosition(column);
+  qsizetype next;
+  do {
+    next = words.toNextBoundary();
+  } while (next >= 0 && next < shown.size() &&
+           !(words.boundaryReasons() & QTextBoundaryFinder::StartOfItem));
+  return start + static_cast<Position>(next < 0 ? shown.size() : next);
+}
+
+// The start of the word that holds the caret, or of the one before it; from the start of a row,
+// the end of the row before.
+ConsoleView::Position ConsoleView::wordBefore(Position position) const {
+  const std::uint64_t row = text_.RowOf(position);
+  if (row >= rowCount()) return row > 0 ? text_.RowEnd(row - 1) : text_.begin();
+  Position start = 0;
+  const QString shown = shownText(text_.Row(row, scratch_, &start));
+  const auto column = static_cast<qsizetype>(position - start);
+  if (column == 0) return row > 0 ? text_.RowEnd(row - 1) : position;
+  QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
+  words.setPosition(std::min(column, shown.size()));
+  qsizetype previous;
+  do {
+    previous = words.toPreviousBoundary();
+  } while (previous > 0 && !(words.boundaryReasons() & QTextBoundaryFinder::StartOfItem));
+  return start + static_cast<Position>(std::max<qsizetype>(previous, 0));
 }
 
 void ConsoleView::mousePressEvent(QMouseEvent* event) {

@@ -87,6 +87,8 @@ class ConsoleView final : public QAbstractScrollArea {
   void updateWidth();
   void scrolled(int value);
   void moveCaret(Position position, bool extend);
+  Position wordAfter(Position position) const;
+  Position wordBefore(Position position) const;
   void tellCaret();
   void tellInsertion(Position from);
   void setPointSize(qreal points);

@@ -45,6 +45,7 @@ using maladies::ConsoleText;
 using maladies::ConsoleView;
 using maladies::ConsoleWindow;
 using maladies::FromWindows1252;
+using Position = maladies::ConsoleText::Position;
 
 namespace {
 
@@ -257,7 +258,7 @@ class ConsoleWindowTest : public QObject {
     ClickAndWaitForTheView("Button5");
     QCOMPARE(view()->firstShownRow(), std::uint64_t{10});
     QVERIFY(!LastRowShows());
-    QTest::keyClick(view(), Qt::Key_End);
+    QTest::keyClick(view(), Qt::Key_End, Qt::ControlModifier);
     QVERIFY(view()->following());
     QVERIFY(LastRowShows());
     QCOMPARE(view()->caret(), text_->end());
@@ -269,6 +270,75 @@ class ConsoleWindowTest : public QObject {
     QVERIFY(LastRowShows());
     Click("Button9");
     QTRY_VERIFY(LastRowShows());
+  }
+
+  // As in a text field, whatever the length of the text: a count writes 340,000 lines, and
+  // Home must not take a reader to the first of them.
+  void theKeysMoveTheCaretAsInATextField_data() {
+    QTest::addColumn<int>("fromRow");
+    QTest::addColumn<int>("fromColumn");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("toRow");
+    QTest::addColumn<int>("toColumn");
+    // Whether the view then follows the end: Ctrl+End says so, and so does a caret moved to the
+    // last rows, which scrolls the view to the end.
+    QTest::addColumn<bool>("following");
+    const auto row = [](const char* name, int fromRow, int fromColumn, Qt::Key key,
+                        Qt::KeyboardModifiers modifiers, int toRow, int toColumn,
+                        bool following = false) {
+      QTest::newRow(name) << fromRow << fromColumn << int{key}
+                          << static_cast<int>(modifiers.toInt()) << toRow << toColumn << following;
+    };
+    constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+    constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+    row("Home: the line's start", 1500, 5, Qt::Key_Home, kNone, 1500, 0);
+    row("End: the line's end", 1500, 5, Qt::Key_End, kNone, 1500, 21);
+    row("End of the last line", 2002, 3, Qt::Key_End, kNone, 2002, 21, true);
+    row("Ctrl+Home: the text's start", 1500, 5, Qt::Key_Home, kCtrl, 0, 0);
+    row("Ctrl+End: the text's end", 1500, 5, Qt::Key_End, kCtrl, 2003, 0, true);
+    row("Ctrl+Right: the next word", 1, 0, Qt::Key_Right, kCtrl, 1, 13);
+    row("Ctrl+Right: past the punctuation", 1, 19, Qt::Key_Right, kCtrl, 1, 29);
+    row("Ctrl+Right after the last word: the line's end", 1, 29, Qt::Key_Right, kCtrl, 1, 36);
+    row("Ctrl+Right at a line's end: the next line", 1, 36, Qt::Key_Right, kCtrl, 2, 0);
+    row("Ctrl+Left inside a word: its start", 1, 14, Qt::Key_Left, kCtrl, 1, 13);
+    row("Ctrl+Left at a word's start: the word before", 1, 13, Qt::Key_Left, kCtrl, 1, 0);
+    row("Ctrl+Left past the punctuation", 1, 29, Qt::Key_Left, kCtrl, 1, 19);
+    row("Ctrl+Left at a line's start: the line before's end", 1, 0, Qt::Key_Left, kCtrl, 0, 22);
+    row("Ctrl+Left at the text's start", 0, 0, Qt::Key_Left, kCtrl, 0, 0);
+    row("Ctrl+Right at the text's end", 2003, 0, Qt::Key_Right, kCtrl, 2003, 0, true);
+  }
+
+  void theKeysMoveTheCaretAsInATextField() {
+    QFETCH(int, fromRow);
+    QFETCH(int, fromColumn);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, toRow);
+    QFETCH(int, toColumn);
+    QFETCH(bool, following);
+    std::string lines = "Un instant, je cherche\nDenomination de la maladie : GRIPPE;\n";
+    for (int i = 2; i <= 2002; ++i) lines += "maladie numero : " + std::to_string(i) + "\n";
+    text_->Append(lines);
+    QTRY_COMPARE(heard.carets.size(), std::size_t{1});
+    const auto at = [this](int row, int column) {
+      return text_->RowStart(static_cast<std::uint64_t>(row)) + static_cast<Position>(column);
+    };
+    view()->verticalScrollBar()->setValue(10);
+    view()->select(at(fromRow, fromColumn), at(fromRow, fromColumn));
+    QTest::keyClick(view(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers::fromInt(modifiers));
+    const Position caret = view()->caret();
+    QCOMPARE(QPoint(static_cast<int>(caret - text_->RowStart(text_->RowOf(caret))),
+                    static_cast<int>(text_->RowOf(caret))),
+             QPoint(toColumn, toRow));
+    QVERIFY(!view()->hasSelection());
+    QCOMPARE(view()->following(), following);
+    // With Shift, the same move selects from where the caret stood.
+    view()->select(at(fromRow, fromColumn), at(fromRow, fromColumn));
+    QTest::keyClick(view(), static_cast<Qt::Key>(key),
+                    Qt::KeyboardModifiers::fromInt(modifiers) | Qt::ShiftModifier);
+    QCOMPARE(view()->caret(), caret);
+    QCOMPARE(view()->anchor(), at(fromRow, fromColumn));
   }
 
   void saveAsWritesTheTextInUtf8() {
@@ -342,7 +412,7 @@ class ConsoleWindowTest : public QObject {
     QTRY_COMPARE(heard.carets.size(), carets + 1);
     window_->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), window_.get());
-    if (backwards) QTest::keyClick(view(), Qt::Key_End);
+    if (backwards) QTest::keyClick(view(), Qt::Key_End, Qt::ControlModifier);
     QTest::keySequence(window_.get(), QKeySequence(Qt::CTRL | Qt::Key_F));
     auto* field = window_->findChild<QLineEdit*>("findField");
     QTRY_VERIFY(field->hasFocus());
