@@ -69,7 +69,7 @@ class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleText
   QString text(int startOffset, int endOffset) const override {
     return FromWindows1252(view()->text().Text(position(startOffset), position(endOffset)));
   }
-  int characterCount() const override { return clamped(view()->text().size()); }
+  int characterCount() const override { return clamped(view()->text().Size()); }
 
   // The line is the row with its line end; a word or a sentence is looked for within its row,
   // which a report's sentences never cross; a paragraph is the row.
@@ -137,7 +137,7 @@ class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleText
       *endOffset = from + 1;
       return this->text(from, from + 1);
     }
-    const std::uint64_t rows = text.rows();
+    const std::uint64_t rows = text.Rows();
     std::uint64_t row = text.RowOf(position(at));
     if (boundary == QAccessible::LineBoundary || boundary == QAccessible::ParagraphBoundary) {
       if (step < 0 && row == 0) return none(startOffset, endOffset);
@@ -147,7 +147,7 @@ class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleText
         return {};
       }
       const Position start = text.RowStart(row);
-      const Position end = std::min(text.RowEnd(row) + 1, text.end());
+      const Position end = std::min(text.RowEnd(row) + 1, text.End());
       *startOffset = offset(start);
       *endOffset = offset(end);
       return this->text(*startOffset, *endOffset);

@@ -165,10 +165,10 @@ void ConsoleText::Clear() {
   notice_.clear();
 }
 
-std::uint64_t ConsoleText::lineCount() const { return lineEnds_ + (lastLineStart_ < end_ ? 1 : 0); }
+std::uint64_t ConsoleText::LineCount() const { return lineEnds_ + (lastLineStart_ < end_ ? 1 : 0); }
 
 void ConsoleText::DropOldLines() {
-  const std::uint64_t lines = lineCount();
+  const std::uint64_t lines = LineCount();
   if (lines - firstLine_ <= mostLines_) return;
   const std::uint64_t first = lines - mostLines_;
   kept_ = LineStart(first);
@@ -243,13 +243,13 @@ std::string_view ConsoleText::Stored(Position position) const {
           static_cast<std::size_t>(stop - position)};
 }
 
-std::uint64_t ConsoleText::rows() const {
-  return (notice_.empty() ? 0 : 1) + lineCount() - firstLine_;
+std::uint64_t ConsoleText::Rows() const {
+  return (notice_.empty() ? 0 : 1) + LineCount() - firstLine_;
 }
 
 ConsoleText::Position ConsoleText::RowStart(std::uint64_t row) const {
   if (!notice_.empty()) {
-    if (row == 0) return begin();
+    if (row == 0) return Begin();
     --row;
   }
   return LineStart(firstLine_ + row);
@@ -274,7 +274,7 @@ std::string_view ConsoleText::Row(std::uint64_t row, std::string& scratch, Posit
 void ConsoleText::ReadRows(std::uint64_t first, std::string& scratch,
                            const std::function<bool(std::uint64_t row, Position start,
                                                     std::string_view bytes)>& take) const {
-  const std::uint64_t count = rows();
+  const std::uint64_t count = Rows();
   Position start = first < count ? RowStart(first) : end_;
   for (std::uint64_t row = first; row < count; ++row) {
     const bool notice = row == 0 && !notice_.empty();
@@ -299,7 +299,7 @@ std::string_view ConsoleText::Span(Position from, Position to, std::string& scra
 
 std::string_view ConsoleText::PieceAt(Position position, Position& start) const {
   if (position < kept_) {
-    start = begin();
+    start = Begin();
     return notice_;
   }
   const Position offset = position - blocksBegin_;
@@ -317,7 +317,7 @@ unsigned char ConsoleText::ByteAt(Position position) const {
 
 void ConsoleText::Read(Position from, Position to,
                        const std::function<bool(std::string_view piece)>& take) const {
-  from = std::max(from, begin());
+  from = std::max(from, Begin());
   to = std::min(to, end_);
   while (from < to) {
     Position start;
@@ -348,11 +348,11 @@ bool ConsoleText::MatchesAt(Position position, std::string_view folded,
 std::optional<ConsoleText::Position> ConsoleText::Find(std::string_view folded,
                                                        const Folding& folding, Position from,
                                                        bool backwards) const {
-  if (folded.empty() || size() < folded.size()) return std::nullopt;
+  if (folded.empty() || Size() < folded.size()) return std::nullopt;
   const auto first = static_cast<unsigned char>(folded[0]);
   const Position lastStart = end_ - folded.size();
   if (!backwards) {
-    for (Position position = std::max(from, begin()); position <= lastStart;) {
+    for (Position position = std::max(from, Begin()); position <= lastStart;) {
       Position start;
       const std::string_view piece = PieceAt(position, start);
       const Position stop = std::min(start + piece.size(), lastStart + 1);
@@ -365,8 +365,8 @@ std::optional<ConsoleText::Position> ConsoleText::Find(std::string_view folded,
     }
     return std::nullopt;
   }
-  if (from <= begin()) return std::nullopt;
-  for (Position position = std::min(from - 1, lastStart) + 1; position > begin();) {
+  if (from <= Begin()) return std::nullopt;
+  for (Position position = std::min(from - 1, lastStart) + 1; position > Begin();) {
     Position start;
     const std::string_view piece = PieceAt(position - 1, start);
     for (; position > start; --position) {
@@ -379,7 +379,7 @@ std::optional<ConsoleText::Position> ConsoleText::Find(std::string_view folded,
   return std::nullopt;
 }
 
-std::size_t ConsoleText::memoryBytes() const {
+std::size_t ConsoleText::MemoryBytes() const {
   return (blocks_.size() + spares_.size()) * kBlockBytes +
          endsBefore_.size() * sizeof(std::uint64_t) + notice_.capacity();
 }

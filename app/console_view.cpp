@@ -80,9 +80,9 @@ int clamped(std::uint64_t value) {
 ConsoleView::ConsoleView(ConsoleText& text, QWidget* parent)
     : QAbstractScrollArea(parent),
       text_(text),
-      caret_(text.end()),
-      anchor_(text.end()),
-      top_(text.begin()),
+      caret_(text.End()),
+      anchor_(text.End()),
+      top_(text.Begin()),
       followButton_(new QToolButton(viewport())) {
   InstallConsoleAccessibility();
   setObjectName("consoleView");
@@ -112,7 +112,7 @@ int ConsoleView::characterWidth() const {
 }
 int ConsoleView::textLeft() const { return kMargin - horizontalScrollBar()->value(); }
 
-std::uint64_t ConsoleView::rowCount() const { return text_.rows(); }
+std::uint64_t ConsoleView::rowCount() const { return text_.Rows(); }
 
 std::uint64_t ConsoleView::firstShownRow() const {
   return static_cast<std::uint64_t>(verticalScrollBar()->value());
@@ -138,7 +138,7 @@ void ConsoleView::newText(Position from) {
 
 void ConsoleView::takeNewText() {
   if (!newFrom_) return;
-  const Position from = std::max(*newFrom_, text_.begin());
+  const Position from = std::max(*newFrom_, text_.Begin());
   newFrom_.reset();
   updateScrollBars();
   const Position first = text_.RowStart(text_.RowOf(from));
@@ -162,7 +162,7 @@ void ConsoleView::updateScrollBars() {
   if (following_) {
     vertical->setValue(vertical->maximum());
   } else {
-    top_ = std::max(top_, text_.begin());
+    top_ = std::max(top_, text_.Begin());
     vertical->setValue(clamped(text_.RowOf(top_)));
   }
   top_ = text_.RowStart(firstShownRow());
@@ -276,7 +276,7 @@ void ConsoleView::paintEvent(QPaintEvent*) {
 }
 
 QRect ConsoleView::characterRect(Position position) const {
-  position = std::clamp(position, text_.begin(), text_.end());
+  position = std::clamp(position, text_.Begin(), text_.End());
   const std::uint64_t row = text_.RowOf(position);
   const int y =
       kMargin + (static_cast<int>(std::clamp<std::int64_t>(
@@ -294,7 +294,7 @@ QRect ConsoleView::characterRect(Position position) const {
 
 ConsoleView::Position ConsoleView::positionAt(const QPoint& point) const {
   const std::uint64_t rows = rowCount();
-  if (rows == 0) return text_.end();
+  if (rows == 0) return text_.End();
   const int offset = std::max(0, point.y() - kMargin) / lineHeight();
   const std::uint64_t row =
       std::min<std::uint64_t>(firstShownRow() + static_cast<std::uint64_t>(offset), rows - 1);
@@ -333,8 +333,8 @@ void ConsoleView::scrollToPosition(Position position) {
 
 void ConsoleView::select(Position anchor, Position caret) {
   const bool had = hasSelection();
-  anchor_ = std::clamp(anchor, text_.begin(), text_.end());
-  caret_ = std::clamp(caret, text_.begin(), text_.end());
+  anchor_ = std::clamp(anchor, text_.Begin(), text_.End());
+  caret_ = std::clamp(caret, text_.Begin(), text_.End());
   goalX_ = -1;
   scrollToPosition(caret_);
   viewport()->update();
@@ -358,18 +358,18 @@ void ConsoleView::tellCaret() {
 }
 
 void ConsoleView::tellInsertion(Position from) {
-  if (!QAccessible::isActive() || text_.end() - from > kMostToldInsertion) return;
+  if (!QAccessible::isActive() || text_.End() - from > kMostToldInsertion) return;
   QAccessibleTextInsertEvent inserted(this, clamped(offsetOf(from)),
-                                      FromWindows1252(text_.Text(from, text_.end())));
+                                      FromWindows1252(text_.Text(from, text_.End())));
   QAccessible::updateAccessibility(&inserted);
 }
 
 std::uint64_t ConsoleView::offsetOf(Position position) const {
-  return std::clamp(position, text_.begin(), text_.end()) - text_.begin();
+  return std::clamp(position, text_.Begin(), text_.End()) - text_.Begin();
 }
 
 ConsoleView::Position ConsoleView::positionOf(std::uint64_t offset) const {
-  return text_.begin() + std::min(offset, text_.size());
+  return text_.Begin() + std::min(offset, text_.Size());
 }
 
 QString ConsoleView::selectedText() const {
@@ -380,17 +380,17 @@ void ConsoleView::copy() {
   if (hasSelection()) QApplication::clipboard()->setText(selectedText());
 }
 
-void ConsoleView::selectAll() { select(text_.begin(), text_.end()); }
+void ConsoleView::selectAll() { select(text_.Begin(), text_.End()); }
 
 void ConsoleView::clear() {
   const bool active = QAccessible::isActive();
-  const std::uint64_t size = text_.size();
+  const std::uint64_t size = text_.Size();
   QString removed;
   if (active && size <= kMostToldInsertion) removed = FromWindows1252(text_.Text());
   text_.Clear();
   newFrom_.reset();
   const bool had = hasSelection();
-  caret_ = anchor_ = top_ = text_.begin();
+  caret_ = anchor_ = top_ = text_.Begin();
   following_ = true;
   updateScrollBars();
   viewport()->update();
@@ -408,7 +408,7 @@ bool ConsoleView::find(const QString& text, bool backwards) {
   const Position from = backwards ? std::min(caret_, anchor_) : std::max(caret_, anchor_);
   std::optional<Position> found = text_.Find(*folded, byteFolding(), from, backwards);
   if (!found) {
-    found = text_.Find(*folded, byteFolding(), backwards ? text_.end() : text_.begin(), backwards);
+    found = text_.Find(*folded, byteFolding(), backwards ? text_.End() : text_.Begin(), backwards);
   }
   if (!found) return false;
   select(*found, *found + folded->size());
@@ -457,10 +457,10 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
   };
   switch (event->key()) {
     case Qt::Key_Left:
-      moveTo(control ? wordBefore(caret_) : caret_ > text_.begin() ? caret_ - 1 : caret_);
+      moveTo(control ? wordBefore(caret_) : caret_ > text_.Begin() ? caret_ - 1 : caret_);
       return;
     case Qt::Key_Right:
-      moveTo(control ? wordAfter(caret_) : caret_ < text_.end() ? caret_ + 1 : caret_);
+      moveTo(control ? wordAfter(caret_) : caret_ < text_.End() ? caret_ + 1 : caret_);
       return;
     case Qt::Key_Up:
       rowAway(-1);
@@ -475,11 +475,11 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
       rowAway(shownRows());
       return;
     case Qt::Key_Home:
-      moveTo(control ? text_.begin() : text_.RowStart(row));
+      moveTo(control ? text_.Begin() : text_.RowStart(row));
       return;
     case Qt::Key_End:
       if (!control) return moveTo(text_.RowEnd(row));
-      moveTo(text_.end());
+      moveTo(text_.End());
       followEnd();
       return;
     default:
@@ -491,12 +491,12 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
 // start of the next one.
 ConsoleView::Position ConsoleView::wordAfter(Position position) const {
   const std::uint64_t row = text_.RowOf(position);
-  if (row >= rowCount()) return text_.end();
+  if (row >= rowCount()) return text_.End();
   Position start = 0;
   const QString shown = shownText(text_.Row(row, scratch_, &start));
   const auto column = static_cast<qsizetype>(position - start);
   if (column >= shown.size()) {
-    return row + 1 < rowCount() ? text_.RowStart(row + 1) : text_.end();
+    return row + 1 < rowCount() ? text_.RowStart(row + 1) : text_.End();
   }
   QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
   words.setPosition(column);
@@ -512,7 +512,7 @@ ConsoleView::Position ConsoleView::wordAfter(Position position) const {
 // the end of the row before.
 ConsoleView::Position ConsoleView::wordBefore(Position position) const {
   const std::uint64_t row = text_.RowOf(position);
-  if (row >= rowCount()) return row > 0 ? text_.RowEnd(row - 1) : text_.begin();
+  if (row >= rowCount()) return row > 0 ? text_.RowEnd(row - 1) : text_.Begin();
   Position start = 0;
   const QString shown = shownText(text_.Row(row, scratch_, &start));
   const auto column = static_cast<qsizetype>(position - start);

@@ -299,7 +299,7 @@ bool ConsoleWindow::save(const QString& path) {
   bool written = file.open(QIODevice::WriteOnly);
   if (written) {
     const ConsoleText& text = view_->text();
-    text.Read(text.begin(), text.end(), [&](std::string_view piece) {
+    text.Read(text.Begin(), text.End(), [&](std::string_view piece) {
       const QByteArray utf8 = FromWindows1252(piece).toUtf8();
       written = file.write(utf8) == utf8.size();
       return written;

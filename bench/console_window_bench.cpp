@@ -92,7 +92,7 @@ struct ConsoleWindows {
     QCoreApplication::sendPostedEvents();
     ConsoleView* view = window->view();
     view->viewport()->repaint();
-    if (view->firstShownRow() + static_cast<std::uint64_t>(view->shownRows()) < text.rows()) {
+    if (view->firstShownRow() + static_cast<std::uint64_t>(view->shownRows()) < text.Rows()) {
       throw std::runtime_error("the last line does not show");
     }
   }
@@ -334,7 +334,7 @@ const Expected& TheExpected() {
       if (pass == 0) bytes.count = console.text().size() - bytes.initialisation;
     }
     text.Append(console.text());
-    bytes.held = text.size();
+    bytes.held = text.Size();
     return bytes;
   }();
   return expected;

@@ -202,7 +202,7 @@ class ConsoleWindowTest : public QObject {
     // Line for line, as the view shows it and a screen reader reads it.
     QStringList lines = output.split('\n');
     QCOMPARE(lines.takeLast(), QString());
-    QCOMPARE(text_->rows(), static_cast<std::uint64_t>(lines.size()));
+    QCOMPARE(text_->Rows(), static_cast<std::uint64_t>(lines.size()));
     int start = 0;
     for (qsizetype row = 0; row < lines.size(); ++row) {
       QCOMPARE(FromWindows1252(text_->Row(static_cast<std::uint64_t>(row), scratch_)), lines[row]);
@@ -232,7 +232,7 @@ class ConsoleWindowTest : public QObject {
     heard = {};
     std::vector<std::uint64_t> starts;
     for (const char* button : {"Button1", "Button9", "Button5", "Button8"}) {
-      starts.push_back(text_->size());
+      starts.push_back(text_->Size());
       const std::string before = text_->Text();
       Click(button);
       QTRY_COMPARE(heard.carets.size(), starts.size());
@@ -261,7 +261,7 @@ class ConsoleWindowTest : public QObject {
     QTest::keyClick(view(), Qt::Key_End, Qt::ControlModifier);
     QVERIFY(view()->following());
     QVERIFY(LastRowShows());
-    QCOMPARE(view()->caret(), text_->end());
+    QCOMPARE(view()->caret(), text_->End());
 
     view()->verticalScrollBar()->setValue(0);
     QVERIFY(follow->isVisible());
@@ -452,7 +452,7 @@ class ConsoleWindowTest : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
     QTRY_COMPARE(QApplication::activeWindow(), form_.get());
     // Nothing else happened on the way.
-    QCOMPARE(text_->size(), std::uint64_t{0});
+    QCOMPARE(text_->Size(), std::uint64_t{0});
   }
 
   void menusAreInFrenchWithTheStandardKeys_data() {
@@ -517,8 +517,8 @@ class ConsoleWindowTest : public QObject {
     Write("1213GRIPPE;\r\n");
     Click("Button1");
     window_->findChild<QAction*>("clearAction")->trigger();
-    QCOMPARE(text_->size(), std::uint64_t{0});
-    QCOMPARE(view()->caret(), text_->begin());
+    QCOMPARE(text_->Size(), std::uint64_t{0});
+    QCOMPARE(view()->caret(), text_->Begin());
     Click("Button5");
     QCOMPARE(text_->Text(), std::string("Donnee\n"));
   }
@@ -662,7 +662,7 @@ class ConsoleWindowTest : public QObject {
 
   bool LastRowShows() const {
     return view()->firstShownRow() + static_cast<std::uint64_t>(view()->shownRows()) >=
-           text_->rows();
+           text_->Rows();
   }
 
   void Click(const char* name) {
