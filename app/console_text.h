@@ -45,6 +45,8 @@ class ConsoleText {
   // The shown text: the line on dropped lines, then what is kept.
   Position Begin() const { return kept_ - notice_.size(); }
   Position End() const { return end_; }
+  // The first byte kept, where the line on dropped lines ends.
+  Position Kept() const { return kept_; }
   std::uint64_t DroppedLines() const { return firstLine_; }
   // Bytes held, the line on dropped lines included.
   std::uint64_t Size() const { return end_ - Begin(); }

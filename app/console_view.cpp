@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <algorithm>  // std::min, std::max, std::clamp
 #include <limits>
+#include <utility>  // std::exchange
 
 #include "app/console_accessible.h"
 #include "app/text.h"
@@ -83,6 +84,8 @@ ConsoleView::ConsoleView(ConsoleText& text, QWidget* parent)
       caret_(text.End()),
       anchor_(text.End()),
       top_(text.Begin()),
+      toldBegin_(text.Begin()),
+      toldKept_(text.Kept()),
       followButton_(new QToolButton(viewport())) {
   InstallConsoleAccessibility();
   setObjectName("consoleView");
@@ -138,15 +141,17 @@ void ConsoleView::newText(Position from) {
 
 void ConsoleView::takeNewText() {
   if (!newFrom_) return;
-  const Position from = std::max(*newFrom_, text_.Begin());
+  // Where the text that a screen reader knows of ends.
+  const Position toldEnd = *newFrom_;
   newFrom_.reset();
   updateScrollBars();
-  const Position first = text_.RowStart(text_.RowOf(from));
+  const Position untold = tellDropped(toldEnd);
+  const Position first = text_.RowStart(text_.RowOf(std::max(toldEnd, text_.Begin())));
   const bool hadSelection = hasSelection();
   caret_ = anchor_ = first;
   goalX_ = -1;
   viewport()->update();
-  tellInsertion(from);
+  tellInsertion(untold, text_.End());
   tellCaret();
   if (hadSelection) Q_EMIT selectionChanged(false);
 }
@@ -357,11 +362,37 @@ void ConsoleView::tellCaret() {
   QAccessible::updateAccessibility(&selection);
 }
 
-void ConsoleView::tellInsertion(Position from) {
-  if (!QAccessible::isActive() || text_.End() - from > kMostToldInsertion) return;
+void ConsoleView::tellInsertion(Position from, Position to) {
+  if (!QAccessible::isActive() || from >= to || to - from > kMostToldInsertion) return;
   QAccessibleTextInsertEvent inserted(this, clamped(offsetOf(from)),
-                                      FromWindows1252(text_.Text(from, text_.End())));
+                                      FromWindows1252(text_.Text(from, to)));
   QAccessible::updateAccessibility(&inserted);
+}
+
+// Past the bound the oldest lines went, and every offset moved: a screen reader is told that
+// what it knew went from the start up to the first byte kept (the line on dropped lines with
+// it), and that the new line on dropped lines came in its place. Returns where the text it has
+// not been told of starts.
+ConsoleView::Position ConsoleView::tellDropped(Position toldEnd) {
+  const Position kept = text_.Kept();
+  if (kept == toldKept_) return toldEnd;
+  const Position toldBegin = std::exchange(toldBegin_, text_.Begin());
+  toldKept_ = kept;
+  tellRemoval(std::min(kept, toldEnd) - toldBegin);
+  // Nothing of what it knew is left: all that shows is new to it.
+  if (kept > toldEnd) return text_.Begin();
+  tellInsertion(text_.Begin(), kept);
+  return toldEnd;
+}
+
+// The first `length` characters went. The bytes that went past the bound are gone by now: a
+// screen reader is then told that as many blanks went, since what it needs is how far the
+// offsets moved (it reads out only what the user's own keys delete).
+void ConsoleView::tellRemoval(std::uint64_t length, QString removed) {
+  if (!QAccessible::isActive() || length == 0) return;
+  if (removed.isEmpty()) removed.fill(QChar(u' '), clamped(length));
+  QAccessibleTextRemoveEvent event(this, 0, removed);
+  QAccessible::updateAccessibility(&event);
 }
 
 std::uint64_t ConsoleView::offsetOf(Position position) const {
@@ -383,21 +414,22 @@ void ConsoleView::copy() {
 void ConsoleView::selectAll() { select(text_.Begin(), text_.End()); }
 
 void ConsoleView::clear() {
-  const bool active = QAccessible::isActive();
-  const std::uint64_t size = text_.Size();
+  // All that a screen reader knows of goes: its text, while it is still there and not too long.
+  const Position toldEnd = newFrom_.value_or(text_.End());
+  const std::uint64_t told = toldEnd - toldBegin_;
   QString removed;
-  if (active && size <= kMostToldInsertion) removed = FromWindows1252(text_.Text());
+  if (QAccessible::isActive() && toldKept_ == text_.Kept() && told <= kMostToldInsertion) {
+    removed = FromWindows1252(text_.Text(toldBegin_, toldEnd));
+  }
   text_.Clear();
   newFrom_.reset();
+  toldBegin_ = toldKept_ = text_.Begin();
   const bool had = hasSelection();
   caret_ = anchor_ = top_ = text_.Begin();
   following_ = true;
   updateScrollBars();
   viewport()->update();
-  if (active && !removed.isEmpty()) {
-    QAccessibleTextRemoveEvent event(this, 0, removed);
-    QAccessible::updateAccessibility(&event);
-  }
+  tellRemoval(told, removed);
   tellCaret();
   if (had) Q_EMIT selectionChanged(false);
 }

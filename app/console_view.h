@@ -90,7 +90,9 @@ class ConsoleView final : public QAbstractScrollArea {
   Position wordAfter(Position position) const;
   Position wordBefore(Position position) const;
   void tellCaret();
-  void tellInsertion(Position from);
+  void tellInsertion(Position from, Position to);
+  Position tellDropped(Position toldEnd);
+  void tellRemoval(std::uint64_t length, QString removed = {});
   void setPointSize(qreal points);
   void placeFollowButton();
   int lineHeight() const;
@@ -103,7 +105,11 @@ class ConsoleView final : public QAbstractScrollArea {
   Position anchor_;
   Position top_;  // the start of the first row shown, which stays when old lines go
   std::optional<Position> newFrom_;  // the first byte not yet taken by the view
-  int goalX_ = -1;                   // where Up and Down keep the caret, in pixels from column 0
+  // Where the text that a screen reader was last told of started, and where its line on dropped
+  // lines ended: offsets count from the start, which moves as old lines go.
+  Position toldBegin_;
+  Position toldKept_;
+  int goalX_ = -1;  // where Up and Down keep the caret, in pixels from column 0
   qreal defaultPoints_;
   bool following_ = true;
   bool adjusting_ = false;  // the view moves its own scroll bars

@@ -27,6 +27,7 @@
 #include <algorithm>  // std::none_of
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,21 +64,35 @@ std::string ReadAll(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
-// What the view told a screen reader: the caret's moves and the text that came.
+// What the view told a screen reader: the caret's moves, the text that came, and, for each view,
+// the text that a screen reader would hold if it kept a copy from what it is told.
 struct Heard {
   std::vector<int> carets;
   QStringList inserted;
+  std::map<const QObject*, QString> copies;
 };
 Heard heard;
 
 void Listen(QAccessibleEvent* event) {
-  const QAccessible::Event type = event->type();
-  if (type != QAccessible::TextCaretMoved && type != QAccessible::TextInserted) return;
   if (!qobject_cast<ConsoleView*>(event->object())) return;
-  if (type == QAccessible::TextCaretMoved) {
-    heard.carets.push_back(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
-  } else {
-    heard.inserted << static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+  QString& copy = heard.copies[event->object()];
+  switch (event->type()) {
+    case QAccessible::TextCaretMoved:
+      heard.carets.push_back(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+      break;
+    case QAccessible::TextInserted: {
+      const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+      heard.inserted << inserted->textInserted();
+      copy.insert(inserted->changePosition(), inserted->textInserted());
+      break;
+    }
+    case QAccessible::TextRemoved: {
+      const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+      copy.remove(removed->changePosition(), removed->textRemoved().size());
+      break;
+    }
+    default:
+      break;
   }
 }
 
@@ -559,6 +574,26 @@ class ConsoleWindowTest : public QObject {
     QCOMPARE(shown.rowText(0),
              QString::fromUtf8("… 2 lignes plus anciennes ne sont plus montrées : la fenêtre "
                                "garde les 3 dernières lignes de la console."));
+  }
+
+  // Past the bound the oldest lines go, and every offset moves with them: a screen reader that
+  // keeps what it is told holds the text as it is, its line on dropped lines included, whether
+  // a command drops lines it knew, or those and some of its own too.
+  void aScreenReaderIsToldOfTheLinesThatGo() {
+    ConsoleText small(3);
+    ConsoleView shown(small);
+    std::vector<std::string> appended{"ligne 0\n", "ligne 1\nligne 2\n", "ligne 3\n",
+                                      "ligne 4\nligne 5\nligne 6\nligne 7\n"};
+    // Up to ten lines dropped and more, where the line on dropped lines grows by a digit.
+    for (int line = 8; line < 16; ++line)
+      appended.push_back("ligne " + std::to_string(line) + "\n");
+    for (const std::string& lines : appended) {
+      small.Append(lines);
+      QTRY_COMPARE(heard.copies[&shown], FromWindows1252(small.Text()));
+    }
+    QVERIFY(small.DroppedLines() > 10);
+    shown.clear();
+    QCOMPARE(heard.copies[&shown], QString());
   }
 
   void aControlCharacterShowsAsItsPicture() {
