@@ -25,8 +25,8 @@ class ConsoleWindowModule {
   virtual std::unique_ptr<QWidget> Show(ProgramState& state, QWidget& expert) = 0;
 };
 
-// The module from beside the program (its build) or from where an install puts it; null, after
-// one line on standard error, when it cannot be loaded.
+// The module from the one place the build and an install both put it, from the program's own
+// folder; null, after one line on standard error, when it cannot be loaded.
 std::unique_ptr<ConsoleWindowModule> LoadConsoleWindowModule();
 
 }  // namespace maladies
