@@ -133,6 +133,7 @@ ConsoleWindow::ConsoleWindow(ConsoleText& text, ProgramState& state, QWidget& ex
   placeBesideExpert();
 }
 
+// Its key on "Expert" goes with it, unless "Expert" has gone first and taken it.
 ConsoleWindow::~ConsoleWindow() { delete toConsole_; }
 
 void ConsoleWindow::createActions() {

@@ -8,12 +8,13 @@
 
 #include <QMainWindow>
 #include <QMargins>
+#include <QPointer>
 #include <QRect>
+#include <QShortcut>
 
 class QAction;
 class QLabel;
 class QLineEdit;
-class QShortcut;
 
 namespace maladies {
 
@@ -60,7 +61,8 @@ class ConsoleWindow final : public QMainWindow {
   ProgramState& state_;
   QWidget& expert_;
   ConsoleView* view_;
-  QShortcut* toConsole_;  // on the window "Expert"
+  // On the window "Expert", which owns it and may go first.
+  QPointer<QShortcut> toConsole_;
   QRect bounds_;
   QMargins fittedFrame_{-1, -1, -1, -1};
 

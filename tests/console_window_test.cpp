@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -458,6 +459,28 @@ class ConsoleWindowTest : public QObject {
     QTimer::singleShot(5000, qApp, [] { QApplication::exit(1); });
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!form_->isVisible());
+  }
+
+  // Whichever goes first: the console window takes its key off "Expert" when it goes, and
+  // "Expert", which owns that key, may go before it.
+  void theWindowsGoInEitherOrder_data() {
+    QTest::addColumn<bool>("expertFirst");
+    QTest::newRow("the console window first") << false;
+    QTest::newRow("Expert first") << true;
+  }
+
+  void theWindowsGoInEitherOrder() {
+    QFETCH(bool, expertFirst);
+    auto form = std::make_unique<maladies::TForm1>(*state_, *console_);
+    auto window = std::make_unique<ConsoleWindow>(*text_, *state_, *form);
+    QVERIFY(form->findChild<QShortcut*>("toConsoleShortcut"));
+    if (expertFirst) {
+      form.reset();
+      window.reset();
+    } else {
+      window.reset();
+      QVERIFY(!form->findChild<QShortcut*>("toConsoleShortcut"));
+    }
   }
 
   void oneKeyGoesFromOneWindowToTheOther() {
