@@ -7,61 +7,25 @@ installed for:
     x_server.sh dbus-run-session -- /usr/bin/python3 console_accessibility_test.py MALADIES BASE
 Every wait is bounded; a step that does not happen fails within PATIENCE seconds."""
 
-import ctypes
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
-from gi.repository import Atspi, GLib
+from gi.repository import Atspi
 
 import window_manager
+from atspi_support import Failure, children, hold_display, press
+import atspi_support
 
 PATIENCE = 20
 TITLE = "Console — maladies"
 
 
-class Failure(Exception):
-    pass
-
-
 def wait_for(what, condition):
-    """The first true value of condition(), polled while the bus's events are dispatched."""
-    context = GLib.MainContext.default()
-    deadline = time.monotonic() + PATIENCE
-    last_error = ""
-    while True:
-        while context.pending():
-            context.iteration(False)
-        try:
-            value = condition()
-        except GLib.GError as error:
-            value, last_error = None, f" ({error})"
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"within {PATIENCE} s, {what}{last_error}")
-        time.sleep(0.05)
-
-
-def hold_display():
-    """A connection to the X server for as long as the test runs, so that it never resets while
-    the program connects (see accessibility_test.py)."""
-    xcb = ctypes.CDLL("libxcb.so.1")
-    xcb.xcb_connect.restype = ctypes.c_void_p
-    xcb.xcb_connection_has_error.argtypes = [ctypes.c_void_p]
-    connection = xcb.xcb_connect(None, None)
-    if xcb.xcb_connection_has_error(connection):
-        raise Failure(f"no X server on {os.environ.get('DISPLAY')}")
-    return connection
-
-
-def children(node):
-    found = (node.getChildAtIndex(i) for i in range(node.childCount))
-    return [child for child in found if child is not None]
+    return atspi_support.wait_for(what, condition, PATIENCE)
 
 
 def find(node, role, name):
@@ -73,14 +37,6 @@ def find(node, role, name):
         if found is not None:
             return found
     return None
-
-
-def press(node):
-    actions = node.queryAction()
-    names = [actions.getName(i) for i in range(actions.nActions)]
-    if "Press" not in names:
-        raise Failure(f"{node.name!r} cannot be pressed: {names}")
-    actions.doAction(names.index("Press"))
 
 
 class Program:
@@ -118,12 +74,7 @@ class Program:
             return output.read().decode("cp1252")
 
     def find_app(self):
-        if self.process.poll() is not None:
-            raise Failure(f"the program ended with status {self.process.returncode}")
-        for app in children(pyatspi.Registry.getDesktop(0)):
-            if app.get_process_id() == self.process.pid:
-                return app
-        return None
+        return atspi_support.find_app(self.process)
 
     def on_caret(self, event):
         if event.source.getRoleName() == "text" and event.source.name == "Console":

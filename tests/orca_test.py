@@ -17,9 +17,9 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 
 import window_manager
+from atspi_support import Failure, wait_for
 
 PATIENCE = 30
 # Orca's own launcher, less its refusal to start beside another Orca of the same user: on a
@@ -152,10 +152,6 @@ CONSOLE_ROAD = [
 ]
 
 
-class Failure(Exception):
-    pass
-
-
 class Heard:
     """Every utterance of a process's debug output, as it comes, read on a thread of its own so
     that the process never waits on a full pipe."""
@@ -251,12 +247,11 @@ def hear(expected, heard, start_at, console, console_at, key):
 
 
 def wait_console(console, since, line, key):
-    deadline = time.monotonic() + PATIENCE
-    while line not in console.text()[since:]:
-        if time.monotonic() > deadline:
-            raise Failure(f"within {PATIENCE} s, after {key}, the console did not show {line!r}:"
-                          f" {console.text()[since:][-400:]!r}")
-        time.sleep(0.05)
+    try:
+        wait_for(f"after {key}, the console did not show {line!r}",
+                 lambda: line in console.text()[since:], PATIENCE)
+    except Failure as failure:
+        raise Failure(f"{failure}: {console.text()[since:][-400:]!r}") from None
 
 
 def road_name(arguments):
