@@ -1,8 +1,8 @@
 #include "app/console_text.h"
 
-#include <algorithm>  // std::min, std::max, std::upper_bound
+#include <algorithm>  // std::min, std::max, std::clamp, std::count, std::lower_bound
 #include <bit>        // std::countr_zero
-#include <cstring>    // std::memcpy, std::memchr
+#include <cstring>    // std::memchr
 
 #include "base/windows1252.h"
 
@@ -19,33 +19,10 @@ ConsoleText::~ConsoleText() = default;
 
 namespace {
 
-// The line ends among the bytes. Each byte of the sums counts those of its column, up to 255,
-// before they are added up: a compare and a subtraction for 16 bytes.
-std::uint64_t CountLineEnds(const char* bytes, std::size_t size) {
-  std::uint64_t count = 0;
-  std::size_t at = 0;
-#ifdef __SSE2__
-  const __m128i lineEnd = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
-  while (size - at >= 16) {
-    __m128i sums = zero;
-    const std::size_t words = std::min<std::size_t>((size - at) / 16, 255);
-    for (std::size_t word = 0; word < words; ++word, at += 16) {
-      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(sixteen, lineEnd));
-    }
-    const __m128i total = _mm_sad_epu8(sums, zero);
-    count += static_cast<std::uint64_t>(_mm_cvtsi128_si32(total)) +
-             static_cast<std::uint64_t>(_mm_extract_epi16(total, 4));
-  }
-#endif
-  for (; at < size; ++at) count += bytes[at] == '\n' ? 1 : 0;
-  return count;
-}
-
-// Copies the bytes and counts their line ends on the way. The copy bypasses the caches: it is
-// read again only for the rows that show, and a count's 3 MB would push out what the pass and
-// the console's writer work on.
+// Copies the bytes and counts their line ends on the way, 16 bytes a step: a compare and a
+// subtraction, each byte of the sums counting those of its column, up to 255, before they are
+// added up. The copy bypasses the caches: it is read again only for the rows that show, and a
+// count's 3 MB would push out what the pass and the console's writer work on.
 std::uint64_t CopyCountingLineEnds(char* to, const char* from, std::size_t size) {
   std::uint64_t count = 0;
   std::size_t at = 0;
@@ -143,11 +120,8 @@ void ConsoleText::Append(std::string_view windows1252) {
     if (end_ == pageEnd) endsBefore_.push_back(lineEnds_);
   }
   FinishCopies();
-  for (std::size_t at = windows1252.size(); at > 0; --at) {
-    if (windows1252[at - 1] == '\n') {
-      lastLineStart_ = from + at;
-      break;
-    }
+  if (const std::size_t lastEnd = windows1252.rfind('\n'); lastEnd != std::string_view::npos) {
+    lastLineStart_ = from + lastEnd + 1;
   }
   DropOldLines();
   if (watcher_) watcher_(from);
@@ -211,8 +185,9 @@ std::uint64_t ConsoleText::LineOf(Position position) const {
   if (position >= lastLineStart_) return lineEnds_;
   const std::uint64_t page = (position - kOrigin) / kPageBytes - pagesFirst_;
   const Position pageStart = kOrigin + (pagesFirst_ + page) * kPageBytes;
+  const std::string_view before = Stored(pageStart).substr(0, position - pageStart);
   return endsBefore_[page] +
-         CountLineEnds(Stored(pageStart).data(), static_cast<std::size_t>(position - pageStart));
+         static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
 }
 
 ConsoleText::Position ConsoleText::AfterLineEnds(Position from, std::uint64_t count) const {
