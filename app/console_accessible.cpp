@@ -3,8 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QTextBoundaryFinder>
-#include <algorithm>  // std::clamp, std::min
-#include <limits>
+#include <algorithm>  // std::clamp, std::min, std::max
 
 #include "app/console_view.h"
 #include "app/text.h"
@@ -14,11 +13,6 @@ namespace maladies {
 namespace {
 
 using Position = ConsoleView::Position;
-
-// The bus counts in int: a text longer than that is read up to there.
-int clamped(std::uint64_t value) {
-  return static_cast<int>(std::min<std::uint64_t>(value, std::numeric_limits<int>::max()));
-}
 
 class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
@@ -69,7 +63,7 @@ class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleText
   QString text(int startOffset, int endOffset) const override {
     return FromWindows1252(view()->text().Text(position(startOffset), position(endOffset)));
   }
-  int characterCount() const override { return clamped(view()->text().Size()); }
+  int characterCount() const override { return ClampedToInt(view()->text().Size()); }
 
   // The line is the row with its line end; a word or a sentence is looked for within its row,
   // which a report's sentences never cross; a paragraph is the row.
@@ -109,7 +103,7 @@ class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleText
 
  private:
   ConsoleView* view() const { return static_cast<ConsoleView*>(widget()); }
-  int offset(Position at) const { return clamped(view()->offsetOf(at)); }
+  int offset(Position at) const { return ClampedToInt(view()->offsetOf(at)); }
   Position position(int at) const {
     return view()->positionOf(static_cast<std::uint64_t>(std::max(at, 0)));
   }

@@ -11,8 +11,7 @@
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <algorithm>  // std::min, std::max, std::clamp
-#include <limits>
-#include <utility>  // std::exchange
+#include <utility>    // std::exchange
 
 #include "app/console_accessible.h"
 #include "app/text.h"
@@ -70,10 +69,6 @@ QString shownText(std::string_view bytes) {
     if (code == 0x7F) character = QChar(char16_t{0x2421});
   }
   return text;
-}
-
-int clamped(std::uint64_t value) {
-  return static_cast<int>(std::min<std::uint64_t>(value, std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -161,14 +156,14 @@ void ConsoleView::updateScrollBars() {
   const int shown = shownRows();
   const std::uint64_t rows = rowCount();
   QScrollBar* vertical = verticalScrollBar();
-  vertical->setRange(0, clamped(rows > static_cast<std::uint64_t>(shown) ? rows - shown : 0));
+  vertical->setRange(0, ClampedToInt(rows > static_cast<std::uint64_t>(shown) ? rows - shown : 0));
   vertical->setPageStep(shown);
   vertical->setSingleStep(1);
   if (following_) {
     vertical->setValue(vertical->maximum());
   } else {
     top_ = std::max(top_, text_.Begin());
-    vertical->setValue(clamped(text_.RowOf(top_)));
+    vertical->setValue(ClampedToInt(text_.RowOf(top_)));
   }
   top_ = text_.RowStart(firstShownRow());
   adjusting_ = false;
@@ -190,7 +185,7 @@ void ConsoleView::updateWidth() {
   const std::uint64_t width =
       (longest + 1) * static_cast<std::uint64_t>(characterWidth()) + 2 * kMargin;
   const auto room = static_cast<std::uint64_t>(viewport()->width());
-  horizontal->setRange(0, clamped(width > room ? width - room : 0));
+  horizontal->setRange(0, ClampedToInt(width > room ? width - room : 0));
   horizontal->setPageStep(viewport()->width());
   horizontal->setSingleStep(characterWidth());
 }
@@ -305,15 +300,21 @@ ConsoleView::Position ConsoleView::positionAt(const QPoint& point) const {
       std::min<std::uint64_t>(firstShownRow() + static_cast<std::uint64_t>(offset), rows - 1);
   Position start = 0;
   const QString shown = shownText(text_.Row(row, scratch_, &start));
+  return start + static_cast<Position>(columnNearest(shown, point.x() - textLeft()));
+}
+
+// The column whose left edge is nearest `x`, in pixels from column 0: past a character's middle
+// is after it. A row's end is its last column.
+qsizetype ConsoleView::columnNearest(const QString& shown, int x) const {
   const QFontMetrics metrics = fontMetrics();
-  int x = textLeft();
-  int column = 0;
+  int left = 0;
+  qsizetype column = 0;
   for (; column < shown.size(); ++column) {
     const int advance = metrics.horizontalAdvance(shown.at(column));
-    if (point.x() < x + advance / 2) break;
-    x += advance;
+    if (x < left + advance / 2) break;
+    left += advance;
   }
-  return start + static_cast<Position>(column);
+  return column;
 }
 
 void ConsoleView::scrollToPosition(Position position) {
@@ -322,9 +323,9 @@ void ConsoleView::scrollToPosition(Position position) {
   const auto shown = static_cast<std::uint64_t>(shownRows());
   QScrollBar* vertical = verticalScrollBar();
   if (row < first) {
-    vertical->setValue(clamped(row));
+    vertical->setValue(ClampedToInt(row));
   } else if (row >= first + shown) {
-    vertical->setValue(clamped(row - shown + 1));
+    vertical->setValue(ClampedToInt(row - shown + 1));
   }
   const QRect character = characterRect(position);
   QScrollBar* horizontal = horizontalScrollBar();
@@ -355,16 +356,16 @@ void ConsoleView::moveCaret(Position position, bool extend) {
 
 void ConsoleView::tellCaret() {
   if (!QAccessible::isActive()) return;
-  QAccessibleTextCursorEvent caret(this, clamped(offsetOf(caret_)));
+  QAccessibleTextCursorEvent caret(this, ClampedToInt(offsetOf(caret_)));
   QAccessible::updateAccessibility(&caret);
-  QAccessibleTextSelectionEvent selection(this, clamped(offsetOf(std::min(caret_, anchor_))),
-                                          clamped(offsetOf(std::max(caret_, anchor_))));
+  QAccessibleTextSelectionEvent selection(this, ClampedToInt(offsetOf(std::min(caret_, anchor_))),
+                                          ClampedToInt(offsetOf(std::max(caret_, anchor_))));
   QAccessible::updateAccessibility(&selection);
 }
 
 void ConsoleView::tellInsertion(Position from, Position to) {
   if (!QAccessible::isActive() || from >= to || to - from > kMostToldInsertion) return;
-  QAccessibleTextInsertEvent inserted(this, clamped(offsetOf(from)),
+  QAccessibleTextInsertEvent inserted(this, ClampedToInt(offsetOf(from)),
                                       FromWindows1252(text_.Text(from, to)));
   QAccessible::updateAccessibility(&inserted);
 }
@@ -390,7 +391,7 @@ ConsoleView::Position ConsoleView::tellDropped(Position toldEnd) {
 // offsets moved (it reads out only what the user's own keys delete).
 void ConsoleView::tellRemoval(std::uint64_t length, QString removed) {
   if (!QAccessible::isActive() || length == 0) return;
-  if (removed.isEmpty()) removed.fill(QChar(u' '), clamped(length));
+  if (removed.isEmpty()) removed.fill(QChar(u' '), ClampedToInt(length));
   QAccessibleTextRemoveEvent event(this, 0, removed);
   QAccessible::updateAccessibility(&event);
 }
@@ -473,15 +474,7 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
     if (goalX_ < 0) goalX_ = characterRect(caret_).left() - textLeft();
     Position start = 0;
     const QString shown = shownText(text_.Row(to, scratch_, &start));
-    const QFontMetrics metrics = fontMetrics();
-    int x = 0;
-    int column = 0;
-    for (; column < shown.size(); ++column) {
-      const int advance = metrics.horizontalAdvance(shown.at(column));
-      if (goalX_ < x + advance / 2) break;
-      x += advance;
-    }
-    moveCaret(start + static_cast<Position>(column), extend);
+    moveCaret(start + static_cast<Position>(columnNearest(shown, goalX_)), extend);
   };
   const auto moveTo = [&](Position position) {
     goalX_ = -1;

@@ -7,7 +7,9 @@
 
 #include <QAbstractScrollArea>
 #include <QString>
-#include <cstdint>  // std::uint64_t
+#include <algorithm>  // std::min
+#include <cstdint>    // std::uint64_t
+#include <limits>     // std::numeric_limits
 #include <optional>
 #include <string>
 
@@ -16,6 +18,11 @@
 class QToolButton;
 
 namespace maladies {
+
+// Qt's scroll bars and the accessibility bus count in int: a longer text is counted up to there.
+inline int ClampedToInt(std::uint64_t value) {
+  return static_cast<int>(std::min<std::uint64_t>(value, std::numeric_limits<int>::max()));
+}
 
 class ConsoleView final : public QAbstractScrollArea {
   Q_OBJECT
@@ -98,6 +105,7 @@ class ConsoleView final : public QAbstractScrollArea {
   int lineHeight() const;
   int characterWidth() const;
   int textLeft() const;  // where column 0 is drawn, in the viewport
+  qsizetype columnNearest(const QString& shown, int x) const;
   std::uint64_t rowCount() const;
 
   ConsoleText& text_;

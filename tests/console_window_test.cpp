@@ -323,6 +323,8 @@ class ConsoleWindowTest : public QObject {
     row("Ctrl+Left at a line's start: the line before's end", 1, 0, Qt::Key_Left, kCtrl, 0, 22);
     row("Ctrl+Left at the text's start", 0, 0, Qt::Key_Left, kCtrl, 0, 0);
     row("Ctrl+Right at the text's end", 2003, 0, Qt::Key_Right, kCtrl, 2003, 0, true);
+    row("Down: the same column", 1, 5, Qt::Key_Down, kNone, 2, 5);
+    row("Up to a shorter line: its end", 1, 30, Qt::Key_Up, kNone, 0, 22);
   }
 
   void theKeysMoveTheCaretAsInATextField() {
