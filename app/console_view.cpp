@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -304,13 +305,14 @@ ConsoleView::Position ConsoleView::positionAt(const QPoint& point) const {
 }
 
 // The column whose left edge is nearest `x`, in pixels from column 0: past a character's middle
-// is after it. A row's end is its last column.
+// is after it. A row's end is its last column. The advances add up unrounded, as where a row is
+// drawn: a character a fraction of a pixel wide, rounded, would put the 30th column 5 pixels off.
 qsizetype ConsoleView::columnNearest(const QString& shown, int x) const {
-  const QFontMetrics metrics = fontMetrics();
-  int left = 0;
+  const QFontMetricsF metrics(font());
+  qreal left = 0;
   qsizetype column = 0;
   for (; column < shown.size(); ++column) {
-    const int advance = metrics.horizontalAdvance(shown.at(column));
+    const qreal advance = metrics.horizontalAdvance(shown.at(column));
     if (x < left + advance / 2) break;
     left += advance;
   }

@@ -359,6 +359,20 @@ class ConsoleWindowTest : public QObject {
     QCOMPARE(view()->anchor(), at(fromRow, fromColumn));
   }
 
+  // On a character, left of its middle: before it; right of it: after it.
+  void aClickPutsTheCaretByTheCharacter() {
+    text_->Append("Denomination de la maladie : GRIPPE;\n");
+    QTRY_COMPARE(heard.carets.size(), std::size_t{1});
+    const Position g = text_->Begin() + 29;
+    const QRect character = view()->characterRect(g);
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(character.left() + 1, character.center().y()));
+    QCOMPARE(view()->caret(), g);
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(character.right(), character.center().y()));
+    QCOMPARE(view()->caret(), g + 1);
+  }
+
   void saveAsWritesTheTextInUtf8() {
     Write("1213GRIPPE;\r\n");
     Click("Button1");
