@@ -605,6 +605,56 @@ class ConsoleWindowTest : public QObject {
     QCOMPARE(read->selectionCount(), 1);
   }
 
+  // What a screen reader asks for around an offset: the character, the word or the line there,
+  // before or after it, and where each starts and ends.
+  void aScreenReaderReadsAroundAnOffset_data() {
+    QTest::addColumn<int>("boundary");
+    QTest::addColumn<int>("step");  // -1 before, 0 at, 1 after
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    const auto row = [](const char* name, QAccessible::TextBoundaryType boundary, int step,
+                        int offset, const char* piece, int from, int to) {
+      QTest::newRow(name) << int{boundary} << step << offset << QString(piece) << from << to;
+    };
+    // "Un instant, je cherche\n" is 0 to 23, "maladie numero : 1\n" 23 to 42.
+    row("the character", QAccessible::CharBoundary, 0, 3, "i", 3, 4);
+    row("the character before", QAccessible::CharBoundary, -1, 3, " ", 2, 3);
+    row("the character after", QAccessible::CharBoundary, 1, 3, "n", 4, 5);
+    row("no character past the end", QAccessible::CharBoundary, 1, 41, "", 42, 42);
+    row("the word", QAccessible::WordBoundary, 0, 5, "instant", 3, 10);
+    row("the word after", QAccessible::WordBoundary, 1, 5, ",", 10, 11);
+    row("the word before", QAccessible::WordBoundary, -1, 5, " ", 2, 3);
+    row("the line", QAccessible::LineBoundary, 0, 25, "maladie numero : 1\n", 23, 42);
+    row("the line before", QAccessible::LineBoundary, -1, 25, "Un instant, je cherche\n", 0, 23);
+    row("no line after the last", QAccessible::LineBoundary, 1, 25, "", 42, 42);
+    row("no line before the first", QAccessible::LineBoundary, -1, 3, "", -1, -1);
+    row("the whole text", QAccessible::NoBoundary, 0, 3,
+        "Un instant, je cherche\nmaladie numero : 1\n", 0, 42);
+  }
+
+  void aScreenReaderReadsAroundAnOffset() {
+    QFETCH(int, boundary);
+    QFETCH(int, step);
+    QFETCH(int, offset);
+    QFETCH(QString, piece);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    text_->Append("Un instant, je cherche\nmaladie numero : 1\n");
+    QTRY_COMPARE(heard.carets.size(), std::size_t{1});
+    QAccessibleTextInterface* read = Accessible()->textInterface();
+    const auto kind = static_cast<QAccessible::TextBoundaryType>(boundary);
+    int start = -2;
+    int end = -2;
+    const QString got = step < 0   ? read->textBeforeOffset(offset, kind, &start, &end)
+                        : step > 0 ? read->textAfterOffset(offset, kind, &start, &end)
+                                   : read->textAtOffset(offset, kind, &start, &end);
+    QCOMPARE(got, piece);
+    QCOMPARE(start, from);
+    QCOMPARE(end, to);
+  }
+
   void theFirstRowSaysHowManyLinesWentPastTheBound() {
     ConsoleText small(3);
     ConsoleView shown(small);
