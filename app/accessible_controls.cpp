@@ -15,8 +15,6 @@
 
 namespace maladies {
 
-GroupPanel::GroupPanel(QWidget* parent) : QFrame(parent) {}
-
 ChoiceList::ChoiceList(QWidget* parent) : QPlainTextEdit(parent) {
   setReadOnly(true);
   // Read-only, Qt moves no caret: the arrows would scroll and a screen reader would hear the
