@@ -19,7 +19,6 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <algorithm>  // std::min, std::max, std::clamp
 #include <filesystem>
 #include <string>
@@ -252,20 +251,14 @@ void ConsoleWindow::createFindBar() {
 
 void ConsoleWindow::placeBesideExpert() {
   QScreen* screen = expert_.screen() ? expert_.screen() : QGuiApplication::primaryScreen();
-  bounds_ = ConsoleWindowBounds(expert_.frameGeometry(), screen->availableGeometry());
-  resize(bounds_.size());
-  move(bounds_.topLeft());
+  bounds_ = OuterBounds(ConsoleWindowBounds(expert_.frameGeometry(), screen->availableGeometry()));
+  bounds_.fit(*this);
 }
 
-// The bounds are the window's outer edge; once the window manager's frame is known the client
-// shrinks by it, as "Expert" does.
+// The bounds are the window's outer edge, as those of "Expert" are.
 void ConsoleWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
-  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  if (frame == fittedFrame_) return;
-  fittedFrame_ = frame;
-  resize(bounds_.size().shrunkBy(frame));
-  move(bounds_.topLeft());
+  bounds_.fit(*this);
 }
 
 void ConsoleWindow::showBaseInTitle() {

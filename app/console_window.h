@@ -7,10 +7,11 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QShortcut>
+
+#include "app/outer_bounds.h"
 
 class QAction;
 class QLabel;
@@ -63,8 +64,7 @@ class ConsoleWindow final : public QMainWindow {
   ConsoleView* view_;
   // On the window "Expert", which owns it and may go first.
   QPointer<QShortcut> toConsole_;
-  QRect bounds_;
-  QMargins fittedFrame_{-1, -1, -1, -1};
+  OuterBounds bounds_;
 
   QAction* chooseBaseAction_;
   QAction* saveAsAction_;
