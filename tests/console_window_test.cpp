@@ -145,9 +145,9 @@ class ConsoleWindowTest : public QObject {
     QTRY_VERIFY(QAccessible::isActive());
   }
 
-  void init() { open(true); }
+  void init() { Open(true); }
 
-  void cleanup() { close(); }
+  void cleanup() { Close(); }
 
   void bothWindowsStandApartOnTheScreen() {
     QCOMPARE(window_->windowTitle(), QString::fromUtf8("Console — maladies"));
@@ -235,8 +235,8 @@ class ConsoleWindowTest : public QObject {
   void expertLooksTheSameWithAndWithoutTheConsoleWindow() {
     MovePointerAway();
     const QImage with = ExpertOnScreen();
-    close();
-    open(false);
+    Close();
+    Open(false);
     MovePointerAway();
     const QImage without = ExpertOnScreen();
     QCOMPARE(with.size(), kExpertBounds.size());
@@ -252,7 +252,7 @@ class ConsoleWindowTest : public QObject {
       const std::string before = text_->Text();
       Click(button);
       QTRY_COMPARE(heard.carets.size(), starts.size());
-      QCOMPARE(view()->offsetOf(view()->caret()), starts.back());
+      QCOMPARE(View()->offsetOf(View()->caret()), starts.back());
       QCOMPARE(static_cast<std::uint64_t>(heard.carets.back()), starts.back());
       QCOMPARE(heard.inserted.back(), FromWindows1252(text_->Text().substr(before.size())));
       QCOMPARE(Accessible()->textInterface()->cursorPosition(), static_cast<int>(starts.back()));
@@ -264,25 +264,25 @@ class ConsoleWindowTest : public QObject {
     Click("Button1");
     Click("Button8");
     QTRY_VERIFY(LastRowShows());
-    QVERIFY(view()->following());
-    auto* follow = view()->findChild<QToolButton*>("followButton");
+    QVERIFY(View()->following());
+    auto* follow = View()->findChild<QToolButton*>("followButton");
     QVERIFY(!follow->isVisible());
 
-    view()->verticalScrollBar()->setValue(10);
-    QVERIFY(!view()->following());
+    View()->verticalScrollBar()->setValue(10);
+    QVERIFY(!View()->following());
     QVERIFY(follow->isVisible());
     ClickAndWaitForTheView("Button5");
-    QCOMPARE(view()->firstShownRow(), std::uint64_t{10});
+    QCOMPARE(View()->firstShownRow(), std::uint64_t{10});
     QVERIFY(!LastRowShows());
-    QTest::keyClick(view(), Qt::Key_End, Qt::ControlModifier);
-    QVERIFY(view()->following());
+    QTest::keyClick(View(), Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(View()->following());
     QVERIFY(LastRowShows());
-    QCOMPARE(view()->caret(), text_->End());
+    QCOMPARE(View()->caret(), text_->End());
 
-    view()->verticalScrollBar()->setValue(0);
+    View()->verticalScrollBar()->setValue(0);
     QVERIFY(follow->isVisible());
     QTest::mouseClick(follow, Qt::LeftButton);
-    QVERIFY(view()->following());
+    QVERIFY(View()->following());
     QVERIFY(LastRowShows());
     Click("Button9");
     QTRY_VERIFY(LastRowShows());
@@ -342,21 +342,21 @@ class ConsoleWindowTest : public QObject {
     const auto at = [this](int row, int column) {
       return text_->RowStart(static_cast<std::uint64_t>(row)) + static_cast<Position>(column);
     };
-    view()->verticalScrollBar()->setValue(10);
-    view()->select(at(fromRow, fromColumn), at(fromRow, fromColumn));
-    QTest::keyClick(view(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers::fromInt(modifiers));
-    const Position caret = view()->caret();
+    View()->verticalScrollBar()->setValue(10);
+    View()->select(at(fromRow, fromColumn), at(fromRow, fromColumn));
+    QTest::keyClick(View(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers::fromInt(modifiers));
+    const Position caret = View()->caret();
     QCOMPARE(QPoint(static_cast<int>(caret - text_->RowStart(text_->RowOf(caret))),
                     static_cast<int>(text_->RowOf(caret))),
              QPoint(toColumn, toRow));
-    QVERIFY(!view()->hasSelection());
-    QCOMPARE(view()->following(), following);
+    QVERIFY(!View()->hasSelection());
+    QCOMPARE(View()->following(), following);
     // With Shift, the same move selects from where the caret stood.
-    view()->select(at(fromRow, fromColumn), at(fromRow, fromColumn));
-    QTest::keyClick(view(), static_cast<Qt::Key>(key),
+    View()->select(at(fromRow, fromColumn), at(fromRow, fromColumn));
+    QTest::keyClick(View(), static_cast<Qt::Key>(key),
                     Qt::KeyboardModifiers::fromInt(modifiers) | Qt::ShiftModifier);
-    QCOMPARE(view()->caret(), caret);
-    QCOMPARE(view()->anchor(), at(fromRow, fromColumn));
+    QCOMPARE(View()->caret(), caret);
+    QCOMPARE(View()->anchor(), at(fromRow, fromColumn));
   }
 
   // On a character, left of its middle: before it; right of it: after it.
@@ -364,13 +364,13 @@ class ConsoleWindowTest : public QObject {
     text_->Append("Denomination de la maladie : GRIPPE;\n");
     QTRY_COMPARE(heard.carets.size(), std::size_t{1});
     const Position g = text_->Begin() + 29;
-    const QRect character = view()->characterRect(g);
-    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+    const QRect character = View()->characterRect(g);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(character.left() + 1, character.center().y()));
-    QCOMPARE(view()->caret(), g);
-    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+    QCOMPARE(View()->caret(), g);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(character.right(), character.center().y()));
-    QCOMPARE(view()->caret(), g + 1);
+    QCOMPARE(View()->caret(), g + 1);
   }
 
   void saveAsWritesTheTextInUtf8() {
@@ -444,22 +444,22 @@ class ConsoleWindowTest : public QObject {
     QTRY_COMPARE(heard.carets.size(), carets + 1);
     window_->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), window_.get());
-    if (backwards) QTest::keyClick(view(), Qt::Key_End, Qt::ControlModifier);
+    if (backwards) QTest::keyClick(View(), Qt::Key_End, Qt::ControlModifier);
     QTest::keySequence(window_.get(), QKeySequence(Qt::CTRL | Qt::Key_F));
     auto* field = window_->findChild<QLineEdit*>("findField");
     QTRY_VERIFY(field->hasFocus());
     // Typed, or pasted for what a keyboard cannot type.
     field->insert(typed);
     QTest::keyClick(field, Qt::Key_Return, backwards ? Qt::ShiftModifier : Qt::NoModifier);
-    QCOMPARE(view()->selectedText(), selected);
+    QCOMPARE(View()->selectedText(), selected);
     const auto* status = window_->findChild<QLabel*>("findStatus");
     QCOMPARE(status->text(), selected.isEmpty() ? QString("Introuvable") : QString());
     if (!selected.isEmpty()) {
-      QCOMPARE(FromWindows1252(text_->Row(text_->RowOf(view()->caret()), scratch_)), row);
+      QCOMPARE(FromWindows1252(text_->Row(text_->RowOf(View()->caret()), scratch_)), row);
     }
     QTest::keyClick(field, Qt::Key_Escape);
     QVERIFY(!window_->findChild<QWidget*>("findBar")->isVisible());
-    QVERIFY(view()->hasFocus());
+    QVERIFY(View()->hasFocus());
   }
 
   void closingEitherWindowEndsTheProgram_data() {
@@ -551,20 +551,20 @@ class ConsoleWindowTest : public QObject {
     Click("Button1");
     window_->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), window_.get());
-    view()->setFocus();
-    QTest::keySequence(view(), QKeySequence::SelectAll);
-    QCOMPARE(view()->selectedText(), FromWindows1252(text_->Text()));
-    QTest::keySequence(view(), QKeySequence::Copy);
+    View()->setFocus();
+    QTest::keySequence(View(), QKeySequence::SelectAll);
+    QCOMPARE(View()->selectedText(), FromWindows1252(text_->Text()));
+    QTest::keySequence(View(), QKeySequence::Copy);
     QCOMPARE(QApplication::clipboard()->text(), FromWindows1252(text_->Text()));
-    const qreal points = view()->font().pointSizeF();
-    QTest::keySequence(view(), QKeySequence(Qt::CTRL | Qt::Key_Plus));
-    QCOMPARE(view()->font().pointSizeF(), points + 1);
-    QTest::keySequence(view(), QKeySequence(Qt::CTRL | Qt::Key_Equal));
-    QCOMPARE(view()->font().pointSizeF(), points + 2);
-    QTest::keySequence(view(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    QCOMPARE(view()->font().pointSizeF(), points + 1);
-    QTest::keySequence(view(), QKeySequence(Qt::CTRL | Qt::Key_0));
-    QCOMPARE(view()->font().pointSizeF(), points);
+    const qreal points = View()->font().pointSizeF();
+    QTest::keySequence(View(), QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    QCOMPARE(View()->font().pointSizeF(), points + 1);
+    QTest::keySequence(View(), QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    QCOMPARE(View()->font().pointSizeF(), points + 2);
+    QTest::keySequence(View(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    QCOMPARE(View()->font().pointSizeF(), points + 1);
+    QTest::keySequence(View(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    QCOMPARE(View()->font().pointSizeF(), points);
   }
 
   void clearingForgetsWhatWasShown() {
@@ -572,7 +572,7 @@ class ConsoleWindowTest : public QObject {
     Click("Button1");
     window_->findChild<QAction*>("clearAction")->trigger();
     QCOMPARE(text_->Size(), std::uint64_t{0});
-    QCOMPARE(view()->caret(), text_->Begin());
+    QCOMPARE(View()->caret(), text_->Begin());
     Click("Button5");
     QCOMPARE(text_->Text(), std::string("Donnee\n"));
   }
@@ -601,7 +601,7 @@ class ConsoleWindowTest : public QObject {
     QCOMPARE(to, read->characterCount());
     // A screen reader moves the caret and selects as the keyboard does.
     read->setSelection(0, 1, 3);
-    QCOMPARE(view()->selectedText(), QString("on"));
+    QCOMPARE(View()->selectedText(), QString("on"));
     QCOMPARE(read->selectionCount(), 1);
   }
 
@@ -720,7 +720,7 @@ class ConsoleWindowTest : public QObject {
 
   // The program as main makes it, with or without its console window; standard output is a
   // file of the test's folder.
-  void open(bool withConsoleWindow) {
+  void Open(bool withConsoleWindow) {
     scope_ = std::make_unique<QObject>();
     state_ = std::make_unique<maladies::ProgramState>();
     text_ = std::make_unique<ConsoleText>();
@@ -749,7 +749,7 @@ class ConsoleWindowTest : public QObject {
     heard = {};
   }
 
-  void close() {
+  void Close() {
     scope_.reset();
     window_.reset();
     form_.reset();
@@ -781,11 +781,11 @@ class ConsoleWindowTest : public QObject {
         .toImage();
   }
 
-  ConsoleView* view() const { return window_->view(); }
-  QAccessibleInterface* Accessible() const { return QAccessible::queryAccessibleInterface(view()); }
+  ConsoleView* View() const { return window_->view(); }
+  QAccessibleInterface* Accessible() const { return QAccessible::queryAccessibleInterface(View()); }
 
   bool LastRowShows() const {
-    return view()->firstShownRow() + static_cast<std::uint64_t>(view()->shownRows()) >=
+    return View()->firstShownRow() + static_cast<std::uint64_t>(View()->shownRows()) >=
            text_->Rows();
   }
 
