@@ -195,7 +195,7 @@ class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleText
   }
 };
 
-QAccessibleInterface* consoleAccessibleOf(const QString& className, QObject* object) {
+QAccessibleInterface* ConsoleAccessibleOf(const QString& className, QObject* object) {
   if (className != QLatin1String(ConsoleView::staticMetaObject.className())) return nullptr;
   return new ConsoleAccessible(static_cast<ConsoleView*>(object));
 }
@@ -204,7 +204,7 @@ QAccessibleInterface* consoleAccessibleOf(const QString& className, QObject* obj
 
 void InstallConsoleAccessibility() {
   static const bool installed = [] {
-    QAccessible::installFactory(consoleAccessibleOf);
+    QAccessible::installFactory(ConsoleAccessibleOf);
     return true;
   }();
   (void)installed;

@@ -4,16 +4,16 @@
 // here costs a call or an allocation per line, and nothing is decoded before it is shown.
 #pragma once
 
-#include <array>
-#include <cstddef>  // std::size_t
-#include <cstdint>  // std::uint64_t
-#include <deque>
-#include <functional>
-#include <memory>  // std::unique_ptr
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
+#include <array>        // std::array
+#include <cstddef>      // std::size_t
+#include <cstdint>      // std::uint64_t
+#include <deque>        // std::deque
+#include <functional>   // std::function
+#include <memory>       // std::unique_ptr
+#include <optional>     // std::optional
+#include <string>       // std::string
+#include <string_view>  // std::string_view
+#include <vector>       // std::vector
 
 namespace maladies {
 

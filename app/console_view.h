@@ -10,8 +10,8 @@
 #include <algorithm>  // std::min
 #include <cstdint>    // std::uint64_t
 #include <limits>     // std::numeric_limits
-#include <optional>
-#include <string>
+#include <optional>   // std::optional
+#include <string>     // std::string
 
 #include "app/console_text.h"
 

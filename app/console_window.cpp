@@ -19,9 +19,8 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>  // std::min, std::max, std::clamp
-#include <filesystem>
-#include <string>
+#include <algorithm>   // std::min, std::max, std::clamp
+#include <filesystem>  // std::filesystem::path
 
 #include "app/console_view.h"
 #include "app/program_state.h"

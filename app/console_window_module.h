@@ -3,8 +3,8 @@
 // a third of the program's own, and starts and holds what it did before.
 #pragma once
 
-#include <memory>
-#include <string_view>
+#include <memory>       // std::unique_ptr
+#include <string_view>  // std::string_view
 
 class QWidget;
 

@@ -2,9 +2,9 @@
 #include <dlfcn.h>  // dlopen, dlsym, dlerror
 
 #include <QString>
-#include <cstdio>  // std::fputs
-#include <filesystem>
-#include <string>
+#include <cstdio>        // std::fputs
+#include <filesystem>    // std::filesystem::read_symlink, std::filesystem::exists
+#include <string>        // std::string
 #include <system_error>  // std::error_code
 
 #include "app/console_window_module.h"
