@@ -22,7 +22,8 @@ namespace {
 // Copies the bytes and counts their line ends on the way, 16 bytes a step: a compare and a
 // subtraction, each byte of the sums counting those of its column, up to 255, before they are
 // added up. The copy bypasses the caches: it is read again only for the rows that show, and a
-// count's 3 MB would push out what the pass and the console's writer work on.
+// count's 3 MB would push out what the pass and the console's writer work on. No fence follows
+// it: only the window's thread, which copies, reads the text, and a thread sees its own stores.
 std::uint64_t CopyCountingLineEnds(char* to, const char* from, std::size_t size) {
   std::uint64_t count = 0;
   std::size_t at = 0;
@@ -51,13 +52,6 @@ std::uint64_t CopyCountingLineEnds(char* to, const char* from, std::size_t size)
     count += from[at] == '\n' ? 1 : 0;
   }
   return count;
-}
-
-// The copies that bypassed the caches are seen by every later read once this returns.
-void FinishCopies() {
-#ifdef __SSE2__
-  _mm_sfence();
-#endif
 }
 
 // The bits set, inline: amd64's baseline has no instruction for it, and the library's call would
@@ -119,7 +113,6 @@ void ConsoleText::Append(std::string_view windows1252) {
     end_ += size;
     if (end_ == pageEnd) endsBefore_.push_back(lineEnds_);
   }
-  FinishCopies();
   if (const std::size_t lastEnd = windows1252.rfind('\n'); lastEnd != std::string_view::npos) {
     lastLineStart_ = from + lastEnd + 1;
   }
