@@ -15,8 +15,6 @@
 
 namespace maladies {
 
-GroupPanel::GroupPanel(QWidget* parent) : QFrame(parent) {}
-
 ChoiceList::ChoiceList(QWidget* parent) : QPlainTextEdit(parent) {
   setReadOnly(true);
   // Read-only, Qt moves no caret: the arrows would scroll and a screen reader would hear the
@@ -52,10 +50,9 @@ class PanelInterface final : public QAccessibleWidget {
 };
 
 // The list as Qt reads a read-only text, with its lines as the user sees them, wrapped to the
-// width of the list. Its editing calls do nothing: the list shows what the program put there.
-class ChoiceListInterface final : public QAccessibleWidget,
-                                  public QAccessibleTextInterface,
-                                  public QAccessibleEditableTextInterface {
+// width of the list. It has no editing interface: the bus would offer a screen reader its writes
+// and answer that each one worked, where the list shows only what the program put there.
+class ChoiceListInterface final : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit ChoiceListInterface(ChoiceList* list)
       : QAccessibleWidget(list, QAccessible::EditableText) {}
@@ -71,13 +68,11 @@ class ChoiceListInterface final : public QAccessibleWidget,
     if (kind == QAccessible::Value) return list()->toPlainText();
     return QAccessibleWidget::text(kind);
   }
+  // Qt's bus writes through it what a screen reader asks of a text with no editing interface.
   void setText(QAccessible::Text, const QString&) override {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-    if (type == QAccessible::EditableTextInterface) {
-      return static_cast<QAccessibleEditableTextInterface*>(this);
-    }
     return QAccessibleWidget::interface_cast(type);
   }
 
@@ -167,11 +162,6 @@ class ChoiceListInterface final : public QAccessibleWidget,
     *end = endPosition();
     return {};
   }
-
-  // Writing: refused.
-  void deleteText(int, int) override {}
-  void insertText(int, const QString&) override {}
-  void replaceText(int, int, const QString&) override {}
 
  private:
   ChoiceList* list() const { return static_cast<ChoiceList*>(widget()); }

@@ -15,7 +15,7 @@ namespace maladies {
 // the control that has the focus, and says nothing of the panel itself, which has no name.
 class GroupPanel final : public QFrame {
  public:
-  explicit GroupPanel(QWidget* parent);
+  using QFrame::QFrame;
 };
 
 // Lines the program shows and the user reads, one at a time: the caret moves with the keys of

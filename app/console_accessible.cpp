@@ -3,8 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QTextBoundaryFinder>
-#include <algorithm>  // std::clamp, std::min
-#include <limits>
+#include <algorithm>  // std::clamp, std::min, std::max
 
 #include "app/console_view.h"
 #include "app/text.h"
@@ -14,11 +13,6 @@ namespace maladies {
 namespace {
 
 using Position = ConsoleView::Position;
-
-// The bus counts in int: a text longer than that is read up to there.
-int clamped(std::uint64_t value) {
-  return static_cast<int>(std::min<std::uint64_t>(value, std::numeric_limits<int>::max()));
-}
 
 class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
@@ -69,10 +63,10 @@ class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleText
   QString text(int startOffset, int endOffset) const override {
     return FromWindows1252(view()->text().Text(position(startOffset), position(endOffset)));
   }
-  int characterCount() const override { return clamped(view()->text().size()); }
+  int characterCount() const override { return ClampedToInt(view()->text().Size()); }
 
-  // The line is the row with its line end; a word or a sentence is looked for within its row,
-  // which a report's sentences never cross; a paragraph is the row.
+  // The line is the row with its line end, and so is a paragraph; a word or a sentence is looked
+  // for within its row.
   QString textAtOffset(int at, QAccessible::TextBoundaryType boundary, int* startOffset,
                        int* endOffset) const override {
     return piece(at, boundary, 0, startOffset, endOffset);
@@ -98,14 +92,18 @@ class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleText
   void scrollToSubstring(int startIndex, int) override {
     view()->scrollToPosition(position(startIndex));
   }
-  QString attributes(int at, int* startOffset, int* endOffset) const override {
-    *startOffset = *endOffset = at;
+  // One run without attributes over the whole text: a screen reader reads a line as far as the
+  // run that holds it goes, and an empty run at each offset left it nothing to read of the line
+  // at the caret.
+  QString attributes(int, int* startOffset, int* endOffset) const override {
+    *startOffset = 0;
+    *endOffset = characterCount();
     return {};
   }
 
  private:
   ConsoleView* view() const { return static_cast<ConsoleView*>(widget()); }
-  int offset(Position at) const { return clamped(view()->offsetOf(at)); }
+  int offset(Position at) const { return ClampedToInt(view()->offsetOf(at)); }
   Position position(int at) const {
     return view()->positionOf(static_cast<std::uint64_t>(std::max(at, 0)));
   }
@@ -113,59 +111,74 @@ class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleText
   // The piece of the kind that holds the offset, or the one before or after it.
   QString piece(int at, QAccessible::TextBoundaryType boundary, int step, int* startOffset,
                 int* endOffset) const {
-    const ConsoleText& text = view()->text();
-    const int count = characterCount();
     *startOffset = *endOffset = -1;
-    if (at < 0 || at > count) return {};
-    if (boundary == QAccessible::NoBoundary) {
-      if (step != 0) return {};
-      *startOffset = 0;
-      *endOffset = count;
-      return this->text(0, count);
+    if (at < 0 || at > characterCount()) return {};
+    switch (boundary) {
+      case QAccessible::NoBoundary:
+        return step == 0 ? whole(startOffset, endOffset) : QString();
+      case QAccessible::CharBoundary:
+        return character(at + step, startOffset, endOffset);
+      case QAccessible::LineBoundary:
+      case QAccessible::ParagraphBoundary:
+        return line(at, step, startOffset, endOffset);
+      case QAccessible::WordBoundary:
+        return inRow(QTextBoundaryFinder::Word, at, step, startOffset, endOffset);
+      case QAccessible::SentenceBoundary:
+        return inRow(QTextBoundaryFinder::Sentence, at, step, startOffset, endOffset);
     }
-    if (boundary == QAccessible::CharBoundary) {
-      const int from = at + step;
-      if (from < 0 || from >= count) {
-        *startOffset = *endOffset = std::clamp(from, 0, count);
-        return {};
-      }
-      *startOffset = from;
-      *endOffset = from + 1;
-      return this->text(from, from + 1);
+    return {};
+  }
+
+  QString whole(int* startOffset, int* endOffset) const {
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return text(0, *endOffset);
+  }
+
+  // The character at `at`; none, at the nearest end, past either.
+  QString character(int at, int* startOffset, int* endOffset) const {
+    const int count = characterCount();
+    if (at < 0 || at >= count) {
+      *startOffset = *endOffset = std::clamp(at, 0, count);
+      return {};
     }
-    const std::uint64_t rows = text.rows();
+    *startOffset = at;
+    *endOffset = at + 1;
+    return text(at, at + 1);
+  }
+
+  // The row that holds the offset, or the one before or after it, with its line end.
+  QString line(int at, int step, int* startOffset, int* endOffset) const {
+    const ConsoleText& text = view()->text();
     std::uint64_t row = text.RowOf(position(at));
-    if (boundary == QAccessible::LineBoundary || boundary == QAccessible::ParagraphBoundary) {
-      if (step < 0 && row == 0) return none(startOffset, endOffset);
-      row = step < 0 ? row - 1 : row + static_cast<std::uint64_t>(step);
-      if (row >= rows) {
-        *startOffset = *endOffset = count;
-        return {};
-      }
-      const Position start = text.RowStart(row);
-      const Position end = std::min(text.RowEnd(row) + 1, text.end());
-      *startOffset = offset(start);
-      *endOffset = offset(end);
-      return this->text(*startOffset, *endOffset);
+    if (step < 0 && row == 0) return none(startOffset, endOffset);
+    row = step < 0 ? row - 1 : row + static_cast<std::uint64_t>(step);
+    if (row >= text.Rows()) {
+      *startOffset = *endOffset = characterCount();
+      return {};
     }
-    // Words and sentences, within the row.
-    if (row >= rows) return none(startOffset, endOffset);
+    *startOffset = offset(text.RowStart(row));
+    *endOffset = offset(std::min(text.RowEnd(row) + 1, text.End()));
+    return this->text(*startOffset, *endOffset);
+  }
+
+  // The word or the sentence that holds the offset, or the one before or after it, within its
+  // row: a report's sentences never cross a line.
+  QString inRow(QTextBoundaryFinder::BoundaryType kind, int at, int step, int* startOffset,
+                int* endOffset) const {
+    const ConsoleText& text = view()->text();
+    const std::uint64_t row = text.RowOf(position(at));
+    if (row >= text.Rows()) return none(startOffset, endOffset);
     Position start = 0;
     std::string scratch;
     const QString line = FromWindows1252(text.Row(row, scratch, &start));
-    const QTextBoundaryFinder::BoundaryType kind = boundary == QAccessible::WordBoundary
-                                                       ? QTextBoundaryFinder::Word
-                                                       : QTextBoundaryFinder::Sentence;
     QTextBoundaryFinder finder(kind, line);
     const auto column = static_cast<qsizetype>(position(at) - start);
     finder.setPosition(std::min(column, line.size()));
     qsizetype from = finder.isAtBoundary() ? finder.position() : finder.toPreviousBoundary();
-    if (step < 0) {
+    if (step != 0) {
       finder.setPosition(from);
-      from = finder.toPreviousBoundary();
-    } else if (step > 0) {
-      finder.setPosition(from);
-      from = finder.toNextBoundary();
+      from = step < 0 ? finder.toPreviousBoundary() : finder.toNextBoundary();
     }
     if (from < 0 || from >= line.size()) return none(startOffset, endOffset);
     finder.setPosition(from);
@@ -182,7 +195,7 @@ class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleText
   }
 };
 
-QAccessibleInterface* consoleAccessibleOf(const QString& className, QObject* object) {
+QAccessibleInterface* ConsoleAccessibleOf(const QString& className, QObject* object) {
   if (className != QLatin1String(ConsoleView::staticMetaObject.className())) return nullptr;
   return new ConsoleAccessible(static_cast<ConsoleView*>(object));
 }
@@ -191,7 +204,7 @@ QAccessibleInterface* consoleAccessibleOf(const QString& className, QObject* obj
 
 void InstallConsoleAccessibility() {
   static const bool installed = [] {
-    QAccessible::installFactory(consoleAccessibleOf);
+    QAccessible::installFactory(ConsoleAccessibleOf);
     return true;
   }();
   (void)installed;

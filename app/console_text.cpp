@@ -1,8 +1,8 @@
 #include "app/console_text.h"
 
-#include <algorithm>  // std::min, std::max, std::upper_bound
+#include <algorithm>  // std::min, std::max, std::clamp, std::count, std::lower_bound
 #include <bit>        // std::countr_zero
-#include <cstring>    // std::memcpy, std::memchr
+#include <cstring>    // std::memchr
 
 #include "base/windows1252.h"
 
@@ -19,33 +19,11 @@ ConsoleText::~ConsoleText() = default;
 
 namespace {
 
-// The line ends among the bytes. Each byte of the sums counts those of its column, up to 255,
-// before they are added up: a compare and a subtraction for 16 bytes.
-std::uint64_t CountLineEnds(const char* bytes, std::size_t size) {
-  std::uint64_t count = 0;
-  std::size_t at = 0;
-#ifdef __SSE2__
-  const __m128i lineEnd = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
-  while (size - at >= 16) {
-    __m128i sums = zero;
-    const std::size_t words = std::min<std::size_t>((size - at) / 16, 255);
-    for (std::size_t word = 0; word < words; ++word, at += 16) {
-      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(sixteen, lineEnd));
-    }
-    const __m128i total = _mm_sad_epu8(sums, zero);
-    count += static_cast<std::uint64_t>(_mm_cvtsi128_si32(total)) +
-             static_cast<std::uint64_t>(_mm_extract_epi16(total, 4));
-  }
-#endif
-  for (; at < size; ++at) count += bytes[at] == '\n' ? 1 : 0;
-  return count;
-}
-
-// Copies the bytes and counts their line ends on the way. The copy bypasses the caches: it is
-// read again only for the rows that show, and a count's 3 MB would push out what the pass and
-// the console's writer work on.
+// Copies the bytes and counts their line ends on the way, 16 bytes a step: a compare and a
+// subtraction, each byte of the sums counting those of its column, up to 255, before they are
+// added up. The copy bypasses the caches: it is read again only for the rows that show, and a
+// count's 3 MB would push out what the pass and the console's writer work on. No fence follows
+// it: only the window's thread, which copies, reads the text, and a thread sees its own stores.
 std::uint64_t CopyCountingLineEnds(char* to, const char* from, std::size_t size) {
   std::uint64_t count = 0;
   std::size_t at = 0;
@@ -74,13 +52,6 @@ std::uint64_t CopyCountingLineEnds(char* to, const char* from, std::size_t size)
     count += from[at] == '\n' ? 1 : 0;
   }
   return count;
-}
-
-// The copies that bypassed the caches are seen by every later read once this returns.
-void FinishCopies() {
-#ifdef __SSE2__
-  _mm_sfence();
-#endif
 }
 
 // The bits set, inline: amd64's baseline has no instruction for it, and the library's call would
@@ -142,12 +113,8 @@ void ConsoleText::Append(std::string_view windows1252) {
     end_ += size;
     if (end_ == pageEnd) endsBefore_.push_back(lineEnds_);
   }
-  FinishCopies();
-  for (std::size_t at = windows1252.size(); at > 0; --at) {
-    if (windows1252[at - 1] == '\n') {
-      lastLineStart_ = from + at;
-      break;
-    }
+  if (const std::size_t lastEnd = windows1252.rfind('\n'); lastEnd != std::string_view::npos) {
+    lastLineStart_ = from + lastEnd + 1;
   }
   DropOldLines();
   if (watcher_) watcher_(from);
@@ -165,10 +132,10 @@ void ConsoleText::Clear() {
   notice_.clear();
 }
 
-std::uint64_t ConsoleText::lineCount() const { return lineEnds_ + (lastLineStart_ < end_ ? 1 : 0); }
+std::uint64_t ConsoleText::LineCount() const { return lineEnds_ + (lastLineStart_ < end_ ? 1 : 0); }
 
 void ConsoleText::DropOldLines() {
-  const std::uint64_t lines = lineCount();
+  const std::uint64_t lines = LineCount();
   if (lines - firstLine_ <= mostLines_) return;
   const std::uint64_t first = lines - mostLines_;
   kept_ = LineStart(first);
@@ -211,8 +178,9 @@ std::uint64_t ConsoleText::LineOf(Position position) const {
   if (position >= lastLineStart_) return lineEnds_;
   const std::uint64_t page = (position - kOrigin) / kPageBytes - pagesFirst_;
   const Position pageStart = kOrigin + (pagesFirst_ + page) * kPageBytes;
+  const std::string_view before = Stored(pageStart).substr(0, position - pageStart);
   return endsBefore_[page] +
-         CountLineEnds(Stored(pageStart).data(), static_cast<std::size_t>(position - pageStart));
+         static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
 }
 
 ConsoleText::Position ConsoleText::AfterLineEnds(Position from, std::uint64_t count) const {
@@ -243,13 +211,13 @@ std::string_view ConsoleText::Stored(Position position) const {
           static_cast<std::size_t>(stop - position)};
 }
 
-std::uint64_t ConsoleText::rows() const {
-  return (notice_.empty() ? 0 : 1) + lineCount() - firstLine_;
+std::uint64_t ConsoleText::Rows() const {
+  return (notice_.empty() ? 0 : 1) + LineCount() - firstLine_;
 }
 
 ConsoleText::Position ConsoleText::RowStart(std::uint64_t row) const {
   if (!notice_.empty()) {
-    if (row == 0) return begin();
+    if (row == 0) return Begin();
     --row;
   }
   return LineStart(firstLine_ + row);
@@ -274,7 +242,7 @@ std::string_view ConsoleText::Row(std::uint64_t row, std::string& scratch, Posit
 void ConsoleText::ReadRows(std::uint64_t first, std::string& scratch,
                            const std::function<bool(std::uint64_t row, Position start,
                                                     std::string_view bytes)>& take) const {
-  const std::uint64_t count = rows();
+  const std::uint64_t count = Rows();
   Position start = first < count ? RowStart(first) : end_;
   for (std::uint64_t row = first; row < count; ++row) {
     const bool notice = row == 0 && !notice_.empty();
@@ -299,7 +267,7 @@ std::string_view ConsoleText::Span(Position from, Position to, std::string& scra
 
 std::string_view ConsoleText::PieceAt(Position position, Position& start) const {
   if (position < kept_) {
-    start = begin();
+    start = Begin();
     return notice_;
   }
   const Position offset = position - blocksBegin_;
@@ -317,7 +285,7 @@ unsigned char ConsoleText::ByteAt(Position position) const {
 
 void ConsoleText::Read(Position from, Position to,
                        const std::function<bool(std::string_view piece)>& take) const {
-  from = std::max(from, begin());
+  from = std::max(from, Begin());
   to = std::min(to, end_);
   while (from < to) {
     Position start;
@@ -348,11 +316,11 @@ bool ConsoleText::MatchesAt(Position position, std::string_view folded,
 std::optional<ConsoleText::Position> ConsoleText::Find(std::string_view folded,
                                                        const Folding& folding, Position from,
                                                        bool backwards) const {
-  if (folded.empty() || size() < folded.size()) return std::nullopt;
+  if (folded.empty() || Size() < folded.size()) return std::nullopt;
   const auto first = static_cast<unsigned char>(folded[0]);
   const Position lastStart = end_ - folded.size();
   if (!backwards) {
-    for (Position position = std::max(from, begin()); position <= lastStart;) {
+    for (Position position = std::max(from, Begin()); position <= lastStart;) {
       Position start;
       const std::string_view piece = PieceAt(position, start);
       const Position stop = std::min(start + piece.size(), lastStart + 1);
@@ -365,8 +333,8 @@ std::optional<ConsoleText::Position> ConsoleText::Find(std::string_view folded,
     }
     return std::nullopt;
   }
-  if (from <= begin()) return std::nullopt;
-  for (Position position = std::min(from - 1, lastStart) + 1; position > begin();) {
+  if (from <= Begin()) return std::nullopt;
+  for (Position position = std::min(from - 1, lastStart) + 1; position > Begin();) {
     Position start;
     const std::string_view piece = PieceAt(position - 1, start);
     for (; position > start; --position) {
@@ -379,7 +347,7 @@ std::optional<ConsoleText::Position> ConsoleText::Find(std::string_view folded,
   return std::nullopt;
 }
 
-std::size_t ConsoleText::memoryBytes() const {
+std::size_t ConsoleText::MemoryBytes() const {
   return (blocks_.size() + spares_.size()) * kBlockBytes +
          endsBefore_.size() * sizeof(std::uint64_t) + notice_.capacity();
 }

@@ -4,16 +4,16 @@
 // here costs a call or an allocation per line, and nothing is decoded before it is shown.
 #pragma once
 
-#include <array>
-#include <cstddef>  // std::size_t
-#include <cstdint>  // std::uint64_t
-#include <deque>
-#include <functional>
-#include <memory>  // std::unique_ptr
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
+#include <array>        // std::array
+#include <cstddef>      // std::size_t
+#include <cstdint>      // std::uint64_t
+#include <deque>        // std::deque
+#include <functional>   // std::function
+#include <memory>       // std::unique_ptr
+#include <optional>     // std::optional
+#include <string>       // std::string
+#include <string_view>  // std::string_view
+#include <vector>       // std::vector
 
 namespace maladies {
 
@@ -43,13 +43,15 @@ class ConsoleText {
   void Watch(std::function<void(Position from)> watcher) { watcher_ = std::move(watcher); }
 
   // The shown text: the line on dropped lines, then what is kept.
-  Position begin() const { return kept_ - notice_.size(); }
-  Position end() const { return end_; }
-  std::uint64_t droppedLines() const { return firstLine_; }
+  Position Begin() const { return kept_ - notice_.size(); }
+  Position End() const { return end_; }
+  // The first byte kept, where the line on dropped lines ends.
+  Position Kept() const { return kept_; }
+  std::uint64_t DroppedLines() const { return firstLine_; }
   // Bytes held, the line on dropped lines included.
-  std::uint64_t size() const { return end_ - begin(); }
+  std::uint64_t Size() const { return end_ - Begin(); }
 
-  std::uint64_t rows() const;
+  std::uint64_t Rows() const;
   Position RowStart(std::uint64_t row) const;
   // Where the row's line end is, or the end of the text for an unfinished last row.
   Position RowEnd(std::uint64_t row) const;
@@ -70,7 +72,7 @@ class ConsoleText {
   void Read(Position from, Position to,
             const std::function<bool(std::string_view piece)>& take) const;
   std::string Text(Position from, Position to) const;
-  std::string Text() const { return Text(begin(), end()); }
+  std::string Text() const { return Text(Begin(), End()); }
 
   // The first match of `folded` (already folded) starting at or after `from`, or, backwards, the
   // last one starting before `from`; each byte of the text is folded through `folding` first.
@@ -78,7 +80,7 @@ class ConsoleText {
                                bool backwards) const;
 
   // What the text holds in memory, the index included, for the tests of the bound.
-  std::size_t memoryBytes() const;
+  std::size_t MemoryBytes() const;
 
  private:
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
@@ -97,7 +99,7 @@ class ConsoleText {
   Position AfterLineEnds(Position from, std::uint64_t count) const;
   // The line end at or after `from`, or the end of the text.
   Position LineEndFrom(Position from) const;
-  std::uint64_t lineCount() const;  // kept and dropped, an unfinished last line included
+  std::uint64_t LineCount() const;  // kept and dropped, an unfinished last line included
   // The bytes of the block that holds the position, from it to the end of the block or the text.
   std::string_view Stored(Position position) const;
   // [from, to) as one view: into the text, or into `scratch` when it crosses a block.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,7 +12,7 @@
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <algorithm>  // std::min, std::max, std::clamp
-#include <limits>
+#include <utility>    // std::exchange
 
 #include "app/console_accessible.h"
 #include "app/text.h"
@@ -71,18 +72,16 @@ QString shownText(std::string_view bytes) {
   return text;
 }
 
-int clamped(std::uint64_t value) {
-  return static_cast<int>(std::min<std::uint64_t>(value, std::numeric_limits<int>::max()));
-}
-
 }  // namespace
 
 ConsoleView::ConsoleView(ConsoleText& text, QWidget* parent)
     : QAbstractScrollArea(parent),
       text_(text),
-      caret_(text.end()),
-      anchor_(text.end()),
-      top_(text.begin()),
+      caret_(text.End()),
+      anchor_(text.End()),
+      top_(text.Begin()),
+      toldBegin_(text.Begin()),
+      toldKept_(text.Kept()),
       followButton_(new QToolButton(viewport())) {
   InstallConsoleAccessibility();
   setObjectName("consoleView");
@@ -95,7 +94,7 @@ ConsoleView::ConsoleView(ConsoleText& text, QWidget* parent)
   setFont(font);
   followButton_->setObjectName("followButton");
   followButton_->setText("Aller à la fin ↓");
-  followButton_->setToolTip("La console garde de nouveau la fin en vue (Fin)");
+  followButton_->setToolTip("La console garde de nouveau la fin en vue (Ctrl+Fin)");
   followButton_->setFocusPolicy(Qt::NoFocus);
   followButton_->hide();
   connect(followButton_, &QToolButton::clicked, this, &ConsoleView::followEnd);
@@ -112,7 +111,7 @@ int ConsoleView::characterWidth() const {
 }
 int ConsoleView::textLeft() const { return kMargin - horizontalScrollBar()->value(); }
 
-std::uint64_t ConsoleView::rowCount() const { return text_.rows(); }
+std::uint64_t ConsoleView::rowCount() const { return text_.Rows(); }
 
 std::uint64_t ConsoleView::firstShownRow() const {
   return static_cast<std::uint64_t>(verticalScrollBar()->value());
@@ -138,15 +137,17 @@ void ConsoleView::newText(Position from) {
 
 void ConsoleView::takeNewText() {
   if (!newFrom_) return;
-  const Position from = std::max(*newFrom_, text_.begin());
+  // Where the text that a screen reader knows of ends.
+  const Position toldEnd = *newFrom_;
   newFrom_.reset();
   updateScrollBars();
-  const Position first = text_.RowStart(text_.RowOf(from));
+  const Position untold = tellDropped(toldEnd);
+  const Position first = text_.RowStart(text_.RowOf(std::max(toldEnd, text_.Begin())));
   const bool hadSelection = hasSelection();
   caret_ = anchor_ = first;
   goalX_ = -1;
   viewport()->update();
-  tellInsertion(from);
+  tellInsertion(untold, text_.End());
   tellCaret();
   if (hadSelection) Q_EMIT selectionChanged(false);
 }
@@ -156,14 +157,14 @@ void ConsoleView::updateScrollBars() {
   const int shown = shownRows();
   const std::uint64_t rows = rowCount();
   QScrollBar* vertical = verticalScrollBar();
-  vertical->setRange(0, clamped(rows > static_cast<std::uint64_t>(shown) ? rows - shown : 0));
+  vertical->setRange(0, ClampedToInt(rows > static_cast<std::uint64_t>(shown) ? rows - shown : 0));
   vertical->setPageStep(shown);
   vertical->setSingleStep(1);
   if (following_) {
     vertical->setValue(vertical->maximum());
   } else {
-    top_ = std::max(top_, text_.begin());
-    vertical->setValue(clamped(text_.RowOf(top_)));
+    top_ = std::max(top_, text_.Begin());
+    vertical->setValue(ClampedToInt(text_.RowOf(top_)));
   }
   top_ = text_.RowStart(firstShownRow());
   adjusting_ = false;
@@ -185,7 +186,7 @@ void ConsoleView::updateWidth() {
   const std::uint64_t width =
       (longest + 1) * static_cast<std::uint64_t>(characterWidth()) + 2 * kMargin;
   const auto room = static_cast<std::uint64_t>(viewport()->width());
-  horizontal->setRange(0, clamped(width > room ? width - room : 0));
+  horizontal->setRange(0, ClampedToInt(width > room ? width - room : 0));
   horizontal->setPageStep(viewport()->width());
   horizontal->setSingleStep(characterWidth());
 }
@@ -276,7 +277,7 @@ void ConsoleView::paintEvent(QPaintEvent*) {
 }
 
 QRect ConsoleView::characterRect(Position position) const {
-  position = std::clamp(position, text_.begin(), text_.end());
+  position = std::clamp(position, text_.Begin(), text_.End());
   const std::uint64_t row = text_.RowOf(position);
   const int y =
       kMargin + (static_cast<int>(std::clamp<std::int64_t>(
@@ -294,21 +295,28 @@ QRect ConsoleView::characterRect(Position position) const {
 
 ConsoleView::Position ConsoleView::positionAt(const QPoint& point) const {
   const std::uint64_t rows = rowCount();
-  if (rows == 0) return text_.end();
+  if (rows == 0) return text_.End();
   const int offset = std::max(0, point.y() - kMargin) / lineHeight();
   const std::uint64_t row =
       std::min<std::uint64_t>(firstShownRow() + static_cast<std::uint64_t>(offset), rows - 1);
   Position start = 0;
   const QString shown = shownText(text_.Row(row, scratch_, &start));
-  const QFontMetrics metrics = fontMetrics();
-  int x = textLeft();
-  int column = 0;
+  return start + static_cast<Position>(columnNearest(shown, point.x() - textLeft()));
+}
+
+// The column whose left edge is nearest `x`, in pixels from column 0: past a character's middle
+// is after it. A row's end is its last column. The advances add up unrounded, as where a row is
+// drawn: a character a fraction of a pixel wide, rounded, would put the 30th column 5 pixels off.
+qsizetype ConsoleView::columnNearest(const QString& shown, int x) const {
+  const QFontMetricsF metrics(font());
+  qreal left = 0;
+  qsizetype column = 0;
   for (; column < shown.size(); ++column) {
-    const int advance = metrics.horizontalAdvance(shown.at(column));
-    if (point.x() < x + advance / 2) break;
-    x += advance;
+    const qreal advance = metrics.horizontalAdvance(shown.at(column));
+    if (x < left + advance / 2) break;
+    left += advance;
   }
-  return start + static_cast<Position>(column);
+  return column;
 }
 
 void ConsoleView::scrollToPosition(Position position) {
@@ -317,9 +325,9 @@ void ConsoleView::scrollToPosition(Position position) {
   const auto shown = static_cast<std::uint64_t>(shownRows());
   QScrollBar* vertical = verticalScrollBar();
   if (row < first) {
-    vertical->setValue(clamped(row));
+    vertical->setValue(ClampedToInt(row));
   } else if (row >= first + shown) {
-    vertical->setValue(clamped(row - shown + 1));
+    vertical->setValue(ClampedToInt(row - shown + 1));
   }
   const QRect character = characterRect(position);
   QScrollBar* horizontal = horizontalScrollBar();
@@ -333,8 +341,8 @@ void ConsoleView::scrollToPosition(Position position) {
 
 void ConsoleView::select(Position anchor, Position caret) {
   const bool had = hasSelection();
-  anchor_ = std::clamp(anchor, text_.begin(), text_.end());
-  caret_ = std::clamp(caret, text_.begin(), text_.end());
+  anchor_ = std::clamp(anchor, text_.Begin(), text_.End());
+  caret_ = std::clamp(caret, text_.Begin(), text_.End());
   goalX_ = -1;
   scrollToPosition(caret_);
   viewport()->update();
@@ -350,26 +358,52 @@ void ConsoleView::moveCaret(Position position, bool extend) {
 
 void ConsoleView::tellCaret() {
   if (!QAccessible::isActive()) return;
-  QAccessibleTextCursorEvent caret(this, clamped(offsetOf(caret_)));
+  QAccessibleTextCursorEvent caret(this, ClampedToInt(offsetOf(caret_)));
   QAccessible::updateAccessibility(&caret);
-  QAccessibleTextSelectionEvent selection(this, clamped(offsetOf(std::min(caret_, anchor_))),
-                                          clamped(offsetOf(std::max(caret_, anchor_))));
+  QAccessibleTextSelectionEvent selection(this, ClampedToInt(offsetOf(std::min(caret_, anchor_))),
+                                          ClampedToInt(offsetOf(std::max(caret_, anchor_))));
   QAccessible::updateAccessibility(&selection);
 }
 
-void ConsoleView::tellInsertion(Position from) {
-  if (!QAccessible::isActive() || text_.end() - from > kMostToldInsertion) return;
-  QAccessibleTextInsertEvent inserted(this, clamped(offsetOf(from)),
-                                      FromWindows1252(text_.Text(from, text_.end())));
+void ConsoleView::tellInsertion(Position from, Position to) {
+  if (!QAccessible::isActive() || from >= to || to - from > kMostToldInsertion) return;
+  QAccessibleTextInsertEvent inserted(this, ClampedToInt(offsetOf(from)),
+                                      FromWindows1252(text_.Text(from, to)));
   QAccessible::updateAccessibility(&inserted);
 }
 
+// Past the bound the oldest lines went, and every offset moved: a screen reader is told that
+// what it knew went from the start up to the first byte kept (the line on dropped lines with
+// it), and that the new line on dropped lines came in its place. Returns where the text it has
+// not been told of starts.
+ConsoleView::Position ConsoleView::tellDropped(Position toldEnd) {
+  const Position kept = text_.Kept();
+  if (kept == toldKept_) return toldEnd;
+  const Position toldBegin = std::exchange(toldBegin_, text_.Begin());
+  toldKept_ = kept;
+  tellRemoval(std::min(kept, toldEnd) - toldBegin);
+  // Nothing of what it knew is left: all that shows is new to it.
+  if (kept > toldEnd) return text_.Begin();
+  tellInsertion(text_.Begin(), kept);
+  return toldEnd;
+}
+
+// The first `length` characters went. The bytes that went past the bound are gone by now: a
+// screen reader is then told that as many blanks went, since what it needs is how far the
+// offsets moved (it reads out only what the user's own keys delete).
+void ConsoleView::tellRemoval(std::uint64_t length, QString removed) {
+  if (!QAccessible::isActive() || length == 0) return;
+  if (removed.isEmpty()) removed.fill(QChar(u' '), ClampedToInt(length));
+  QAccessibleTextRemoveEvent event(this, 0, removed);
+  QAccessible::updateAccessibility(&event);
+}
+
 std::uint64_t ConsoleView::offsetOf(Position position) const {
-  return std::clamp(position, text_.begin(), text_.end()) - text_.begin();
+  return std::clamp(position, text_.Begin(), text_.End()) - text_.Begin();
 }
 
 ConsoleView::Position ConsoleView::positionOf(std::uint64_t offset) const {
-  return text_.begin() + std::min(offset, text_.size());
+  return text_.Begin() + std::min(offset, text_.Size());
 }
 
 QString ConsoleView::selectedText() const {
@@ -380,24 +414,25 @@ void ConsoleView::copy() {
   if (hasSelection()) QApplication::clipboard()->setText(selectedText());
 }
 
-void ConsoleView::selectAll() { select(text_.begin(), text_.end()); }
+void ConsoleView::selectAll() { select(text_.Begin(), text_.End()); }
 
 void ConsoleView::clear() {
-  const bool active = QAccessible::isActive();
-  const std::uint64_t size = text_.size();
+  // All that a screen reader knows of goes: its text, while it is still there and not too long.
+  const Position toldEnd = newFrom_.value_or(text_.End());
+  const std::uint64_t told = toldEnd - toldBegin_;
   QString removed;
-  if (active && size <= kMostToldInsertion) removed = FromWindows1252(text_.Text());
+  if (QAccessible::isActive() && toldKept_ == text_.Kept() && told <= kMostToldInsertion) {
+    removed = FromWindows1252(text_.Text(toldBegin_, toldEnd));
+  }
   text_.Clear();
   newFrom_.reset();
+  toldBegin_ = toldKept_ = text_.Begin();
   const bool had = hasSelection();
-  caret_ = anchor_ = top_ = text_.begin();
+  caret_ = anchor_ = top_ = text_.Begin();
   following_ = true;
   updateScrollBars();
   viewport()->update();
-  if (active && !removed.isEmpty()) {
-    QAccessibleTextRemoveEvent event(this, 0, removed);
-    QAccessible::updateAccessibility(&event);
-  }
+  tellRemoval(told, removed);
   tellCaret();
   if (had) Q_EMIT selectionChanged(false);
 }
@@ -408,7 +443,7 @@ bool ConsoleView::find(const QString& text, bool backwards) {
   const Position from = backwards ? std::min(caret_, anchor_) : std::max(caret_, anchor_);
   std::optional<Position> found = text_.Find(*folded, byteFolding(), from, backwards);
   if (!found) {
-    found = text_.Find(*folded, byteFolding(), backwards ? text_.end() : text_.begin(), backwards);
+    found = text_.Find(*folded, byteFolding(), backwards ? text_.End() : text_.Begin(), backwards);
   }
   if (!found) return false;
   select(*found, *found + folded->size());
@@ -425,10 +460,13 @@ void ConsoleView::zoomIn() { setPointSize(font().pointSizeF() + 1); }
 void ConsoleView::zoomOut() { setPointSize(font().pointSizeF() - 1); }
 void ConsoleView::zoomReset() { setPointSize(defaultPoints_); }
 
-// Home and End go to the start and the end of the text, as in a pager; End takes the view back
-// to following the end.
+// The keys of a text field: Home and End go to the start and the end of the line, Ctrl+Left and
+// Ctrl+Right from word to word, Ctrl+Home and Ctrl+End to the start and the end of the text. A
+// count writes 340,000 lines: Home must not take a reader to the first of them. Ctrl+End takes
+// the view back to following the end.
 void ConsoleView::keyPressEvent(QKeyEvent* event) {
   const bool extend = event->modifiers() & Qt::ShiftModifier;
+  const bool control = event->modifiers() & Qt::ControlModifier;
   const std::uint64_t row = text_.RowOf(caret_);
   const auto rowAway = [&](std::int64_t rows) {
     const auto target = static_cast<std::int64_t>(row) + rows;
@@ -438,24 +476,18 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
     if (goalX_ < 0) goalX_ = characterRect(caret_).left() - textLeft();
     Position start = 0;
     const QString shown = shownText(text_.Row(to, scratch_, &start));
-    const QFontMetrics metrics = fontMetrics();
-    int x = 0;
-    int column = 0;
-    for (; column < shown.size(); ++column) {
-      const int advance = metrics.horizontalAdvance(shown.at(column));
-      if (goalX_ < x + advance / 2) break;
-      x += advance;
-    }
-    moveCaret(start + static_cast<Position>(column), extend);
+    moveCaret(start + static_cast<Position>(columnNearest(shown, goalX_)), extend);
+  };
+  const auto moveTo = [&](Position position) {
+    goalX_ = -1;
+    moveCaret(position, extend);
   };
   switch (event->key()) {
     case Qt::Key_Left:
-      goalX_ = -1;
-      moveCaret(caret_ > text_.begin() ? caret_ - 1 : caret_, extend);
+      moveTo(control ? wordBefore(caret_) : caret_ > text_.Begin() ? caret_ - 1 : caret_);
       return;
     case Qt::Key_Right:
-      goalX_ = -1;
-      moveCaret(caret_ < text_.end() ? caret_ + 1 : caret_, extend);
+      moveTo(control ? wordAfter(caret_) : caret_ < text_.End() ? caret_ + 1 : caret_);
       return;
     case Qt::Key_Up:
       rowAway(-1);
@@ -470,17 +502,55 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
       rowAway(shownRows());
       return;
     case Qt::Key_Home:
-      goalX_ = -1;
-      moveCaret(text_.begin(), extend);
+      moveTo(control ? text_.Begin() : text_.RowStart(row));
       return;
     case Qt::Key_End:
-      goalX_ = -1;
-      moveCaret(text_.end(), extend);
+      if (!control) return moveTo(text_.RowEnd(row));
+      moveTo(text_.End());
       followEnd();
       return;
     default:
       QAbstractScrollArea::keyPressEvent(event);
   }
+}
+
+// The start of the next word of the caret's row, or the row's end; from the end of a row, the
+// start of the next one.
+ConsoleView::Position ConsoleView::wordAfter(Position position) const {
+  const std::uint64_t row = text_.RowOf(position);
+  if (row >= rowCount()) return text_.End();
+  Position start = 0;
+  const QString shown = shownText(text_.Row(row, scratch_, &start));
+  const auto column = static_cast<qsizetype>(position - start);
+  if (column >= shown.size()) {
+    return row + 1 < rowCount() ? text_.RowStart(row + 1) : text_.End();
+  }
+  QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
+  words.setPosition(column);
+  qsizetype next;
+  do {
+    next = words.toNextBoundary();
+  } while (next >= 0 && next < shown.size() &&
+           !(words.boundaryReasons() & QTextBoundaryFinder::StartOfItem));
+  return start + static_cast<Position>(next < 0 ? shown.size() : next);
+}
+
+// The start of the word that holds the caret, or of the one before it; from the start of a row,
+// the end of the row before.
+ConsoleView::Position ConsoleView::wordBefore(Position position) const {
+  const std::uint64_t row = text_.RowOf(position);
+  if (row >= rowCount()) return row > 0 ? text_.RowEnd(row - 1) : text_.Begin();
+  Position start = 0;
+  const QString shown = shownText(text_.Row(row, scratch_, &start));
+  const auto column = static_cast<qsizetype>(position - start);
+  if (column == 0) return row > 0 ? text_.RowEnd(row - 1) : position;
+  QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
+  words.setPosition(std::min(column, shown.size()));
+  qsizetype previous;
+  do {
+    previous = words.toPreviousBoundary();
+  } while (previous > 0 && !(words.boundaryReasons() & QTextBoundaryFinder::StartOfItem));
+  return start + static_cast<Position>(std::max<qsizetype>(previous, 0));
 }
 
 void ConsoleView::mousePressEvent(QMouseEvent* event) {

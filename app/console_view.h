@@ -7,15 +7,22 @@
 
 #include <QAbstractScrollArea>
 #include <QString>
-#include <cstdint>  // std::uint64_t
-#include <optional>
-#include <string>
+#include <algorithm>  // std::min
+#include <cstdint>    // std::uint64_t
+#include <limits>     // std::numeric_limits
+#include <optional>   // std::optional
+#include <string>     // std::string
 
 #include "app/console_text.h"
 
 class QToolButton;
 
 namespace maladies {
+
+// Qt's scroll bars and the accessibility bus count in int: a longer text is counted up to there.
+inline int ClampedToInt(std::uint64_t value) {
+  return static_cast<int>(std::min<std::uint64_t>(value, std::numeric_limits<int>::max()));
+}
 
 class ConsoleView final : public QAbstractScrollArea {
   Q_OBJECT
@@ -87,13 +94,18 @@ class ConsoleView final : public QAbstractScrollArea {
   void updateWidth();
   void scrolled(int value);
   void moveCaret(Position position, bool extend);
+  Position wordAfter(Position position) const;
+  Position wordBefore(Position position) const;
   void tellCaret();
-  void tellInsertion(Position from);
+  void tellInsertion(Position from, Position to);
+  Position tellDropped(Position toldEnd);
+  void tellRemoval(std::uint64_t length, QString removed = {});
   void setPointSize(qreal points);
   void placeFollowButton();
   int lineHeight() const;
   int characterWidth() const;
   int textLeft() const;  // where column 0 is drawn, in the viewport
+  qsizetype columnNearest(const QString& shown, int x) const;
   std::uint64_t rowCount() const;
 
   ConsoleText& text_;
@@ -101,7 +113,11 @@ class ConsoleView final : public QAbstractScrollArea {
   Position anchor_;
   Position top_;  // the start of the first row shown, which stays when old lines go
   std::optional<Position> newFrom_;  // the first byte not yet taken by the view
-  int goalX_ = -1;                   // where Up and Down keep the caret, in pixels from column 0
+  // Where the text that a screen reader was last told of started, and where its line on dropped
+  // lines ended: offsets count from the start, which moves as old lines go.
+  Position toldBegin_;
+  Position toldKept_;
+  int goalX_ = -1;  // where Up and Down keep the caret, in pixels from column 0
   qreal defaultPoints_;
   bool following_ = true;
   bool adjusting_ = false;  // the view moves its own scroll bars

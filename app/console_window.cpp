@@ -19,10 +19,8 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
-#include <algorithm>  // std::min, std::max, std::clamp
-#include <filesystem>
-#include <string>
+#include <algorithm>   // std::min, std::max, std::clamp
+#include <filesystem>  // std::filesystem::path
 
 #include "app/console_view.h"
 #include "app/program_state.h"
@@ -116,6 +114,9 @@ ConsoleWindow::ConsoleWindow(ConsoleText& text, ProgramState& state, QWidget& ex
   setObjectName("ConsoleWindow");
   // Closing it ends the program as closing "Expert" does, through "Expert" itself.
   setAttribute(Qt::WA_QuitOnClose, false);
+  // Shown before "Expert", it would take the keys first, and a screen reader would start on the
+  // console and only then come to the commands; F6 asks for it.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   createActions();
   createMenus();
   createFindBar();
@@ -130,6 +131,7 @@ ConsoleWindow::ConsoleWindow(ConsoleText& text, ProgramState& state, QWidget& ex
   placeBesideExpert();
 }
 
+// Its key on "Expert" goes with it, unless "Expert" has gone first and taken it.
 ConsoleWindow::~ConsoleWindow() { delete toConsole_; }
 
 void ConsoleWindow::createActions() {
@@ -248,20 +250,14 @@ void ConsoleWindow::createFindBar() {
 
 void ConsoleWindow::placeBesideExpert() {
   QScreen* screen = expert_.screen() ? expert_.screen() : QGuiApplication::primaryScreen();
-  bounds_ = ConsoleWindowBounds(expert_.frameGeometry(), screen->availableGeometry());
-  resize(bounds_.size());
-  move(bounds_.topLeft());
+  bounds_ = OuterBounds(ConsoleWindowBounds(expert_.frameGeometry(), screen->availableGeometry()));
+  bounds_.fit(*this);
 }
 
-// The bounds are the window's outer edge; once the window manager's frame is known the client
-// shrinks by it, as "Expert" does.
+// The bounds are the window's outer edge, as those of "Expert" are.
 void ConsoleWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
-  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  if (frame == fittedFrame_) return;
-  fittedFrame_ = frame;
-  resize(bounds_.size().shrunkBy(frame));
-  move(bounds_.topLeft());
+  bounds_.fit(*this);
 }
 
 void ConsoleWindow::showBaseInTitle() {
@@ -296,7 +292,7 @@ bool ConsoleWindow::save(const QString& path) {
   bool written = file.open(QIODevice::WriteOnly);
   if (written) {
     const ConsoleText& text = view_->text();
-    text.Read(text.begin(), text.end(), [&](std::string_view piece) {
+    text.Read(text.Begin(), text.End(), [&](std::string_view piece) {
       const QByteArray utf8 = FromWindows1252(piece).toUtf8();
       written = file.write(utf8) == utf8.size();
       return written;

@@ -7,13 +7,15 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QMargins>
+#include <QPointer>
 #include <QRect>
+#include <QShortcut>
+
+#include "app/outer_bounds.h"
 
 class QAction;
 class QLabel;
 class QLineEdit;
-class QShortcut;
 
 namespace maladies {
 
@@ -60,9 +62,9 @@ class ConsoleWindow final : public QMainWindow {
   ProgramState& state_;
   QWidget& expert_;
   ConsoleView* view_;
-  QShortcut* toConsole_;  // on the window "Expert"
-  QRect bounds_;
-  QMargins fittedFrame_{-1, -1, -1, -1};
+  // On the window "Expert", which owns it and may go first.
+  QPointer<QShortcut> toConsole_;
+  OuterBounds bounds_;
 
   QAction* chooseBaseAction_;
   QAction* saveAsAction_;

@@ -3,8 +3,8 @@
 // a third of the program's own, and starts and holds what it did before.
 #pragma once
 
-#include <memory>
-#include <string_view>
+#include <memory>       // std::unique_ptr
+#include <string_view>  // std::string_view
 
 class QWidget;
 
@@ -25,8 +25,8 @@ class ConsoleWindowModule {
   virtual std::unique_ptr<QWidget> Show(ProgramState& state, QWidget& expert) = 0;
 };
 
-// The module from beside the program (its build) or from where an install puts it; null, after
-// one line on standard error, when it cannot be loaded.
+// The module from the one place the build and an install both put it, from the program's own
+// folder; null, after one line on standard error, when it cannot be loaded.
 std::unique_ptr<ConsoleWindowModule> LoadConsoleWindowModule();
 
 }  // namespace maladies

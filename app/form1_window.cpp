@@ -10,7 +10,6 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QValidator>
-#include <QWindow>
 #include <algorithm>  // std::max
 
 #include "app/accessible_controls.h"
@@ -149,7 +148,7 @@ QAction* addItem(QMenu* menu, const char* name, const char* caption, const char*
 
 }  // namespace
 
-Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
+Form1Window::Form1Window(QWidget* parent) : QWidget(parent), outerBounds_(kFormBounds) {
   DescribeMenuItems();
   DescribeControls();
   setObjectName("Form1");
@@ -157,7 +156,7 @@ Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
   setFont(formFont());
   createControls();
   createMenus();
-  fitOuterBounds();
+  outerBounds_.fit(*this);
 }
 
 void Form1Window::createControls() {
@@ -211,20 +210,9 @@ void Form1Window::createMenus() {
   Recherche3 = addItem(PopupMenu3, "Recherche3", "Recherche", kSearch);
 }
 
-// The bounds name the outer edge of the window; a window manager adds its frame around the
-// client area, so the client shrinks by the frame once the frame is known.
-void Form1Window::fitOuterBounds() {
-  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  if (frame == fittedFrame_) return;
-  fittedFrame_ = frame;
-  resize(kFormBounds.width() - frame.left() - frame.right(),
-         kFormBounds.height() - frame.top() - frame.bottom());
-  move(kFormBounds.topLeft());
-}
-
 void Form1Window::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  fitOuterBounds();
+  outerBounds_.fit(*this);
 }
 
 }  // namespace maladies

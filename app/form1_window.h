@@ -4,8 +4,9 @@
 // start-up figures, so that the baseline and the window cannot differ.
 #pragma once
 
-#include <QMargins>
 #include <QWidget>
+
+#include "app/outer_bounds.h"
 
 class QAction;
 class QLabel;
@@ -58,9 +59,8 @@ class Form1Window : public QWidget {
  private:
   void createControls();
   void createMenus();
-  void fitOuterBounds();
 
-  QMargins fittedFrame_{-1, -1, -1, -1};
+  OuterBounds outerBounds_;
 };
 
 }  // namespace maladies

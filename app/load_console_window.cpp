@@ -2,9 +2,9 @@
 #include <dlfcn.h>  // dlopen, dlsym, dlerror
 
 #include <QString>
-#include <cstdio>  // std::fputs
-#include <filesystem>
-#include <string>
+#include <cstdio>        // std::fputs
+#include <filesystem>    // std::filesystem::read_symlink, std::filesystem::exists
+#include <string>        // std::string
 #include <system_error>  // std::error_code
 
 #include "app/console_window_module.h"
@@ -14,7 +14,7 @@ namespace maladies {
 namespace {
 
 constexpr char kModuleName[] = MALADIES_CONSOLE_WINDOW_MODULE;
-// Where an install puts the module, from the program's own folder.
+// Where the module is, from the program's own folder.
 constexpr char kModuleFolderFromProgram[] = MALADIES_MODULE_FOLDER_FROM_PROGRAM;
 
 void say(const std::string& why) {
@@ -33,28 +33,26 @@ std::unique_ptr<ConsoleWindowModule> LoadConsoleWindowModule() {
     say(error.message());
     return nullptr;
   }
-  const std::filesystem::path folder = program.parent_path();
-  // Its build puts it beside the program; an install, in a folder of the program's own.
-  std::string why;
-  for (const std::filesystem::path& module :
-       {folder / kModuleName, folder / kModuleFolderFromProgram / kModuleName}) {
-    if (!std::filesystem::exists(module, error)) continue;
-    // Never unloaded: the window's code runs until the program ends.
-    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      why = ::dlerror();
-      continue;
-    }
-    using Make = ConsoleWindowModule* (*)();
-    const auto make = reinterpret_cast<Make>(::dlsym(handle, "maladies_console_window_module"));
-    if (make == nullptr) {
-      why = ::dlerror();
-      continue;
-    }
-    return std::unique_ptr<ConsoleWindowModule>(make());
+  // The one place, from the program's folder, in its build as in an install.
+  const std::filesystem::path module =
+      program.parent_path() / kModuleFolderFromProgram / kModuleName;
+  if (!std::filesystem::exists(module, error)) {
+    say(std::string(kModuleName) + " introuvable");
+    return nullptr;
   }
-  say(why.empty() ? std::string(kModuleName) + " introuvable" : why);
-  return nullptr;
+  // Never unloaded: the window's code runs until the program ends.
+  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    say(::dlerror());
+    return nullptr;
+  }
+  using Make = ConsoleWindowModule* (*)();
+  const auto make = reinterpret_cast<Make>(::dlsym(handle, "maladies_console_window_module"));
+  if (make == nullptr) {
+    say(::dlerror());
+    return nullptr;
+  }
+  return std::unique_ptr<ConsoleWindowModule>(make());
 }
 
 }  // namespace maladies

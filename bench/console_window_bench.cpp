@@ -6,13 +6,10 @@
 // count's end to its last line shown, and the peak memory then, against the same program and
 // clicks without the console window, per byte the console window holds.
 #include <fcntl.h>  // O_WRONLY
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <QApplication>
 #include <QPushButton>
@@ -20,7 +17,6 @@
 #include <QTest>
 #include <algorithm>  // std::max
 #include <chrono>
-#include <cstring>  // std::strlen
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -38,6 +34,7 @@
 #include "bench/bench_support.h"
 #include "bench/core_bench.h"
 #include "bench/offscreen_application.h"
+#include "bench/x_client.h"
 #include "search/console.h"
 #include "search/count.h"
 #include "search/criteria.h"
@@ -50,9 +47,9 @@ extern char** environ;
 namespace maladies::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Milliseconds = std::chrono::duration<double, std::milli>;
-constexpr auto kPatience = std::chrono::seconds(20);
+using Clock = XClient::Clock;
+using Milliseconds = XClient::Milliseconds;
+constexpr auto kPatience = XClient::kPatience;
 constexpr int kCounts = 6;
 
 // The window and its console window in this process, the console on a file of tmpfs feeding the
@@ -92,7 +89,7 @@ struct ConsoleWindows {
     QCoreApplication::sendPostedEvents();
     ConsoleView* view = window->view();
     view->viewport()->repaint();
-    if (view->firstShownRow() + static_cast<std::uint64_t>(view->shownRows()) < text.rows()) {
+    if (view->firstShownRow() + static_cast<std::uint64_t>(view->shownRows()) < text.Rows()) {
       throw std::runtime_error("the last line does not show");
     }
   }
@@ -122,140 +119,6 @@ void BM_WindowCountWithConsole(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() *
                           static_cast<std::int64_t>(TheCountingPass().bytes.size()));
-}
-
-// A client of the X server that clicks where a user would and pings the windows of a process.
-class Display {
- public:
-  Display() {
-    connection_ = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection_)) throw std::runtime_error("no X server (DISPLAY)");
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    // Qt sends its answer to a ping to the root window, for those who listen to its structure.
-    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-    protocols_ = Atom("WM_PROTOCOLS");
-    ping_ = Atom("_NET_WM_PING");
-    pid_ = Atom("_NET_WM_PID");
-    xcb_flush(connection_);
-  }
-  Display(const Display&) = delete;
-  Display& operator=(const Display&) = delete;
-  ~Display() { xcb_disconnect(connection_); }
-
-  // The first `count` top-level windows of the process to be mapped, in that order.
-  std::vector<xcb_window_t> WaitForWindowsOf(pid_t process, std::size_t count) {
-    std::vector<xcb_window_t> windows;
-    while (windows.size() < count) {
-      auto event = Next(Clock::now() + kPatience);
-      if (!event || (event->response_type & 0x7F) != XCB_MAP_NOTIFY) continue;
-      const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event.get());
-      if (!map->override_redirect && ProcessOf(map->window) == process) {
-        windows.push_back(map->window);
-      }
-    }
-    return windows;
-  }
-
-  // How long the window's event loop took to answer a ping sent now.
-  Milliseconds Ping(xcb_window_t window) {
-    const auto sent = Clock::now();
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = protocols_;
-    message.data.data32[0] = ping_;
-    message.data.data32[1] = ++pings_;
-    message.data.data32[2] = window;
-    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection_);
-    for (;;) {
-      auto event = Next(sent + kPatience);
-      if (!event) throw std::runtime_error("no answer from the window");
-      if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) continue;
-      const auto* reply = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
-      if (reply->window == root_ && reply->data.data32[0] == ping_ &&
-          reply->data.data32[1] == pings_ && reply->data.data32[2] == window) {
-        return Clock::now() - sent;
-      }
-    }
-  }
-
-  // Qt answers a ping as it reads it, before it paints for what it read with it: the second
-  // answer comes once that painting is done.
-  void Settle(xcb_window_t window) {
-    Ping(window);
-    Ping(window);
-  }
-
-  void Click(xcb_window_t window, int x, int y) {
-    auto* place = xcb_translate_coordinates_reply(
-        connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
-    if (!place) throw std::runtime_error("the window has gone");
-    const auto rootX = static_cast<std::int16_t>(place->dst_x + x);
-    const auto rootY = static_cast<std::int16_t>(place->dst_y + y);
-    std::free(place);
-    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, rootX, rootY,
-                        0);
-    xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
-    xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
-    xcb_flush(connection_);
-  }
-
- private:
-  struct Free {
-    void operator()(void* memory) const { std::free(memory); }
-  };
-  using Event = std::unique_ptr<xcb_generic_event_t, Free>;
-
-  Event Next(Clock::time_point deadline) {
-    for (;;) {
-      if (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) return Event(event);
-      if (xcb_connection_has_error(connection_)) throw std::runtime_error("X connection lost");
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return nullptr;
-      pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
-      ::poll(&readable, 1, static_cast<int>(left.count()));
-    }
-  }
-
-  xcb_atom_t Atom(const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        connection_,
-        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    if (!reply) throw std::runtime_error("no atom");
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-  }
-
-  pid_t ProcessOf(xcb_window_t window) {
-    auto* reply = xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, pid_, XCB_ATOM_CARDINAL, 0, 1),
-        nullptr);
-    pid_t process = -1;
-    if (reply && xcb_get_property_value_length(reply) == 4) {
-      process = static_cast<pid_t>(*static_cast<std::uint32_t*>(xcb_get_property_value(reply)));
-    }
-    std::free(reply);
-    return process;
-  }
-
-  xcb_connection_t* connection_;
-  xcb_window_t root_;
-  xcb_atom_t protocols_;
-  xcb_atom_t ping_;
-  xcb_atom_t pid_;
-  std::uint32_t pings_ = 0;
-};
-
-Display& TheDisplay() {
-  static Display display;
-  return display;
 }
 
 // The counting base as enr_mal_0.txt, in a folder of its own.
@@ -334,7 +197,7 @@ const Expected& TheExpected() {
       if (pass == 0) bytes.count = console.text().size() - bytes.initialisation;
     }
     text.Append(console.text());
-    bytes.held = text.size();
+    bytes.held = text.Size();
     return bytes;
   }();
   return expected;
@@ -346,13 +209,6 @@ std::uintmax_t Written() {
   return error ? 0 : size;
 }
 
-// Where the window's buttons are, from its top-left corner: Panel2 at (16, 56), the button's
-// centre inside it.
-constexpr int kButton1X = 16 + 152 + 193 / 2;
-constexpr int kButton1Y = 56 + 8 + 17 / 2;
-constexpr int kButton8X = 16 + 168 + 153 / 2;
-constexpr int kButton8Y = 56 + 56 + 17 / 2;
-
 struct Counted {
   Milliseconds longestPing{0};
   Milliseconds longestToLastLine{0};
@@ -363,12 +219,12 @@ struct Counted {
 // are pinged in turn, one ping after the other; once the count's bytes are all on the file, the
 // console window is waited for until it has painted.
 Counted SixCounts(bool consoleWindow) {
-  Display& display = TheDisplay();
+  XClient& client = TheXClient();
   const Expected& expected = TheExpected();
   Program program(consoleWindow);
   const std::vector<xcb_window_t> windows =
-      display.WaitForWindowsOf(program.process(), consoleWindow ? 2 : 1);
-  for (const xcb_window_t window : windows) display.Settle(window);
+      client.WaitForWindowsOf(program.process(), consoleWindow ? 2 : 1);
+  for (const xcb_window_t window : windows) client.Settle(window);
   // The console window is shown first, "Expert" last.
   const xcb_window_t expert = windows.back();
   Counted counted;
@@ -377,20 +233,20 @@ Counted SixCounts(bool consoleWindow) {
     for (std::size_t turn = 0; Written() < bytes; ++turn) {
       if (Clock::now() > deadline) throw std::runtime_error("the command did not end");
       counted.longestPing =
-          std::max(counted.longestPing, display.Ping(windows[turn % windows.size()]));
+          std::max(counted.longestPing, client.Ping(windows[turn % windows.size()]));
     }
     const auto end = Clock::now();
-    display.Settle(windows.front());
+    client.Settle(windows.front());
     counted.longestToLastLine =
         std::max<Milliseconds>(counted.longestToLastLine, Clock::now() - end);
   };
-  display.Click(expert, kButton1X, kButton1Y);
+  client.Click(expert, kButton1X, kButton1Y);
   waitFor(expected.initialisation);
   for (int count = 1; count <= kCounts; ++count) {
-    display.Click(expert, kButton8X, kButton8Y);
+    client.Click(expert, kButton8X, kButton8Y);
     waitFor(expected.initialisation + count * expected.count);
   }
-  for (const xcb_window_t window : windows) display.Settle(window);
+  for (const xcb_window_t window : windows) client.Settle(window);
   counted.peakMiB = PeakMiBOf(program.process());
   return counted;
 }

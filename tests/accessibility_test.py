@@ -6,19 +6,19 @@ installed for:
     x_server.sh dbus-run-session -- /usr/bin/python3 accessibility_test.py MALADIES DOC
 Every wait is bounded; a step that does not happen fails within PATIENCE seconds."""
 
-import ctypes
 import difflib
 import os
 import re
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
 from gi.repository import Atspi, GLib
 
 import window_manager
+from atspi_support import Failure, children, hold_display, press
+import atspi_support
 
 PATIENCE = 20
 # Roles that only group other controls: read as their content, they need no name.
@@ -43,41 +43,8 @@ ITEM_RESULTS = {
 ERROR_BOX = "Erreur : maladies"
 
 
-class Failure(Exception):
-    pass
-
-
 def wait_for(what, condition):
-    """The first true value of condition(), polled while the bus's events are dispatched. An
-    object that goes while it is read (a box closing) fails the read only: it is read again."""
-    context = GLib.MainContext.default()
-    deadline = time.monotonic() + PATIENCE
-    last_error = ""
-    while True:
-        while context.pending():
-            context.iteration(False)
-        try:
-            value = condition()
-        except GLib.GError as error:
-            value, last_error = None, f" ({error})"
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"within {PATIENCE} s, {what}{last_error}")
-        time.sleep(0.05)
-
-
-def hold_display():
-    """A connection to the X server for as long as the test runs. The server resets when its last
-    client leaves, and drops whoever connects meanwhile: the bus library's look-up of the bus on
-    the root window is such a passing client, and the program could connect just then."""
-    xcb = ctypes.CDLL("libxcb.so.1")
-    xcb.xcb_connect.restype = ctypes.c_void_p
-    xcb.xcb_connection_has_error.argtypes = [ctypes.c_void_p]
-    connection = xcb.xcb_connect(None, None)
-    if xcb.xcb_connection_has_error(connection):
-        raise Failure(f"no X server on {os.environ.get('DISPLAY')}")
-    return connection
+    return atspi_support.wait_for(what, condition, PATIENCE)
 
 
 def doc_tables(path):
@@ -94,12 +61,6 @@ def doc_tables(path):
                 name = " " if cells[2] == "(blank)" else cells[2]
                 rows.append((control, cells[1], name, cells[3]))
     return tables
-
-
-def children(node):
-    """The children as they are now: one that went since the count was read is left out."""
-    found = (node.getChildAtIndex(i) for i in range(node.childCount))
-    return [child for child in found if child is not None]
 
 
 def showing(node):
@@ -124,14 +85,6 @@ def controls(node):
 
 def heard(node):
     return (node.getRoleName(), node.name, node.description)
-
-
-def press(node):
-    actions = node.queryAction()
-    names = [actions.getName(i) for i in range(actions.nActions)]
-    if "Press" not in names:
-        raise Failure(f"{node.name!r} cannot be pressed: {names}")
-    actions.doAction(names.index("Press"))
 
 
 def compare(what, seen, expected):
@@ -179,13 +132,7 @@ class Program:
             return stderr.read()
 
     def find_app(self):
-        if self.process.poll() is not None:
-            raise Failure(f"the program ended with status {self.process.returncode}")
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in children(desktop):
-            if app.get_process_id() == self.process.pid:
-                return app
-        return None
+        return atspi_support.find_app(self.process)
 
     def on_showing(self, event):
         if event.detail1 == 1 and event.source.getRoleName() == "popup menu":
@@ -343,20 +290,32 @@ def check_commands(program, window_controls):
 
 
 def check_read_only_list(window_controls):
-    """The list shows what the program put there: no call of the bus writes into it."""
+    """The list shows what the program put there: it offers a screen reader no writing, and a
+    write asked of it all the same, straight through the bus, leaves its text as it was."""
     memo = window_controls["Memo1"]
+    interfaces = memo.get_interfaces()
+    if "EditableText" in interfaces:
+        raise Failure(f"the read-only list offers the bus its writes: {interfaces}")
+    try:
+        memo.queryEditableText()
+    except NotImplementedError:
+        pass
+    else:
+        raise Failure("the read-only list can be asked for an editable text")
     text = memo.queryText()
     before = text.getText(0, -1)
-    editable = memo.queryEditableText()
     writes = {
-        "SetTextContents": lambda: editable.setTextContents("écrit"),
-        "InsertText": lambda: editable.insertText(0, "écrit", 5),
-        "DeleteText": lambda: editable.deleteText(0, 3),
-        "CutText": lambda: editable.cutText(0, 3),
-        "PasteText": lambda: editable.pasteText(0),
+        "SetTextContents": lambda: Atspi.EditableText.set_text_contents(memo, "écrit"),
+        "InsertText": lambda: Atspi.EditableText.insert_text(memo, 0, "écrit", 5),
+        "DeleteText": lambda: Atspi.EditableText.delete_text(memo, 0, 3),
+        "CutText": lambda: Atspi.EditableText.cut_text(memo, 0, 3),
+        "PasteText": lambda: Atspi.EditableText.paste_text(memo, 0),
     }
     for name, write in writes.items():
-        write()
+        try:
+            write()
+        except GLib.GError:
+            pass  # refused
         if text.getText(0, -1) != before:
             raise Failure(f"{name} through the bus wrote into the read-only list: "
                           f"{text.getText(0, -1)!r}")

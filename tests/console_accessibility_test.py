@@ -1,63 +1,31 @@
 """The console window of the built program read through the accessibility bus, as a screen reader
-reads it: its name, its role and its state, and after each command the caret on the first line
-the command wrote and, from there, the command's text as standard output got it. Run inside an X
-server and a session bus of its own, with the interpreter python3-pyatspi is installed for:
+reads it: started as the desktop's menu starts it, under a window manager, the keys on « Auteur »
+in « Expert » first; the console's name, its role and its state; and after each command the caret
+on the first line the command wrote and, from there, the command's text as standard output got
+it. Run inside an X server and a session bus of its own, with the interpreter python3-pyatspi is
+installed for:
     x_server.sh dbus-run-session -- /usr/bin/python3 console_accessibility_test.py MALADIES BASE
 Every wait is bounded; a step that does not happen fails within PATIENCE seconds."""
 
-import ctypes
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
-from gi.repository import Atspi, GLib
+from gi.repository import Atspi
+
+import window_manager
+from atspi_support import Failure, children, hold_display, press
+import atspi_support
 
 PATIENCE = 20
 TITLE = "Console — maladies"
 
 
-class Failure(Exception):
-    pass
-
-
 def wait_for(what, condition):
-    """The first true value of condition(), polled while the bus's events are dispatched."""
-    context = GLib.MainContext.default()
-    deadline = time.monotonic() + PATIENCE
-    last_error = ""
-    while True:
-        while context.pending():
-            context.iteration(False)
-        try:
-            value = condition()
-        except GLib.GError as error:
-            value, last_error = None, f" ({error})"
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"within {PATIENCE} s, {what}{last_error}")
-        time.sleep(0.05)
-
-
-def hold_display():
-    """A connection to the X server for as long as the test runs, so that it never resets while
-    the program connects (see accessibility_test.py)."""
-    xcb = ctypes.CDLL("libxcb.so.1")
-    xcb.xcb_connect.restype = ctypes.c_void_p
-    xcb.xcb_connection_has_error.argtypes = [ctypes.c_void_p]
-    connection = xcb.xcb_connect(None, None)
-    if xcb.xcb_connection_has_error(connection):
-        raise Failure(f"no X server on {os.environ.get('DISPLAY')}")
-    return connection
-
-
-def children(node):
-    found = (node.getChildAtIndex(i) for i in range(node.childCount))
-    return [child for child in found if child is not None]
+    return atspi_support.wait_for(what, condition, PATIENCE)
 
 
 def find(node, role, name):
@@ -71,14 +39,6 @@ def find(node, role, name):
     return None
 
 
-def press(node):
-    actions = node.queryAction()
-    names = [actions.getName(i) for i in range(actions.nActions)]
-    if "Press" not in names:
-        raise Failure(f"{node.name!r} cannot be pressed: {names}")
-    actions.doAction(names.index("Press"))
-
-
 class Program:
     """maladies --fenetre-console in a folder holding the base, its standard output on a file
     there; ended when the with block ends."""
@@ -86,7 +46,9 @@ class Program:
     def __init__(self, maladies, folder):
         # Listened for before the program starts, which asks then which events have a listener.
         self.carets = []
+        self.focused = []  # (role, name, window) of each object that took the focus, in order
         pyatspi.Registry.registerEventListener(self.on_caret, "object:text-caret-moved")
+        pyatspi.Registry.registerEventListener(self.on_focused, "object:state-changed:focused")
         environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         self.output = os.path.join(folder, "stdout")
         self.stderr = os.path.join(folder, "stderr")
@@ -112,19 +74,31 @@ class Program:
             return output.read().decode("cp1252")
 
     def find_app(self):
-        if self.process.poll() is not None:
-            raise Failure(f"the program ended with status {self.process.returncode}")
-        for app in children(pyatspi.Registry.getDesktop(0)):
-            if app.get_process_id() == self.process.pid:
-                return app
-        return None
+        return atspi_support.find_app(self.process)
 
     def on_caret(self, event):
         if event.source.getRoleName() == "text" and event.source.name == "Console":
             self.carets.append(event.detail1)
 
+    def on_focused(self, event):
+        if event.detail1 != 1:
+            return
+        window = event.source
+        while window.parent is not None and window.parent.getRoleName() != "application":
+            window = window.parent
+        self.focused.append((event.source.getRoleName(), event.source.name, window.name))
+
     def window(self, name):
         return next((c for c in children(self.app) if c.name == name), None)
+
+
+def check_first_focus(program):
+    """The keys go first to « Auteur » in « Expert », as without the console window: a screen
+    reader starts there, and the first thing it reads is the window of the commands."""
+    first = wait_for("nothing took the focus", lambda: program.focused[:1])[0]
+    if first != ("push button", "Auteur", "Expert"):
+        raise Failure(f"the first to take the focus is {first}, not « Auteur » in « Expert » "
+                      f"(then {program.focused[1:]})")
 
 
 def check_console(program):
@@ -170,9 +144,15 @@ def main(maladies, base):
     Atspi.set_timeout(PATIENCE * 1000, PATIENCE * 1000)
     with tempfile.TemporaryDirectory() as folder:
         shutil.copy(base, os.path.join(folder, "enr_mal_0.txt"))
+        try:
+            manager = window_manager.start(os.path.join(folder, "wm"), PATIENCE)
+        except RuntimeError as error:
+            print(f"FAIL: {error}")
+            return 1
         program = Program(maladies, folder)
         try:
             with program:
+                check_first_focus(program)
                 console = check_console(program)
                 expert = wait_for("no window « Expert » on the bus",
                                   lambda: program.window("Expert"))
@@ -185,6 +165,9 @@ def main(maladies, base):
         except Failure as failure:
             print(f"FAIL: {failure}\n--- the program's standard error:\n{program.errors()}")
             return 1
+        finally:
+            manager.kill()
+            manager.wait()
     del display
     print("console accessibility test passed")
     return 0

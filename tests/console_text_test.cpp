@@ -60,7 +60,7 @@ void Append(ConsoleText& text, std::string_view bytes, std::size_t piece) {
 }
 
 void ExpectRows(const ConsoleText& text, const std::vector<std::string>& rows) {
-  ASSERT_EQ(text.rows(), rows.size());
+  ASSERT_EQ(text.Rows(), rows.size());
   std::string scratch;
   // In order, as a window reads the rows it shows, from the first and from the middle.
   for (const std::uint64_t first : {std::uint64_t{0}, std::uint64_t{rows.size() / 2}}) {
@@ -92,8 +92,8 @@ TEST_P(ConsoleTextPieceTest, RowsAreTheLinesWhateverThePiecesAndTheBlocks) {
   ConsoleText text;
   Append(text, bytes, GetParam());
   EXPECT_EQ(text.Text(), bytes);
-  EXPECT_EQ(text.size(), bytes.size());
-  EXPECT_EQ(text.droppedLines(), 0U);
+  EXPECT_EQ(text.Size(), bytes.size());
+  EXPECT_EQ(text.DroppedLines(), 0U);
   ExpectRows(text, Split(bytes));
 }
 
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, ConsoleTextPieceTest,
 
 TEST(ConsoleTextTest, AnUnfinishedLineIsARowUntilItsEndComes) {
   ConsoleText text;
-  EXPECT_EQ(text.rows(), 0U);
+  EXPECT_EQ(text.Rows(), 0U);
   text.Append("Un instant");
   ExpectRows(text, {"Un instant"});
   text.Append(", je cherche\nmaladie");
@@ -113,14 +113,14 @@ TEST(ConsoleTextTest, AnUnfinishedLineIsARowUntilItsEndComes) {
   text.Append(" numero : 1\n");
   ExpectRows(text, {"Un instant, je cherche", "maladie numero : 1"});
   // The end of a text that ends with a line end is in no row that shows.
-  EXPECT_EQ(text.RowOf(text.end()), 2U);
+  EXPECT_EQ(text.RowOf(text.End()), 2U);
 }
 
 TEST(ConsoleTextTest, ItTellsItsWatcherWhereEachAppendStarted) {
   ConsoleText text;
   std::vector<Position> told;
   text.Watch([&told](Position from) { told.push_back(from); });
-  const Position start = text.end();
+  const Position start = text.End();
   text.Append("a\n");
   text.Append("");
   text.Append("bc\n");
@@ -157,7 +157,7 @@ TEST_P(ConsoleTextBoundTest, PastTheBoundTheOldestLinesGoAndTheFirstRowSaysHowMa
   std::vector<std::string> rows = {notice};
   rows.insert(rows.end(), all.end() - static_cast<std::ptrdiff_t>(c.mostLines), all.end());
   ExpectRows(text, rows);
-  EXPECT_EQ(text.droppedLines(), all.size() - c.mostLines);
+  EXPECT_EQ(text.DroppedLines(), all.size() - c.mostLines);
   std::string shown;
   for (const std::string& row : rows) shown += row + "\n";
   EXPECT_EQ(text.Text(), shown);
@@ -177,8 +177,8 @@ TEST(ConsoleTextTest, TheBoundHoldsAfterEveryLine) {
   for (int i = 0; i < 20; ++i) {
     text.Append("ligne " + std::to_string(i) + "\n");
     const std::uint64_t kept = std::min(i + 1, 5);
-    EXPECT_EQ(text.rows(), kept + (text.droppedLines() > 0 ? 1 : 0)) << "after line " << i;
-    EXPECT_EQ(text.droppedLines(), static_cast<std::uint64_t>(i + 1) - kept) << "after line " << i;
+    EXPECT_EQ(text.Rows(), kept + (text.DroppedLines() > 0 ? 1 : 0)) << "after line " << i;
+    EXPECT_EQ(text.DroppedLines(), static_cast<std::uint64_t>(i + 1) - kept) << "after line " << i;
   }
 }
 
@@ -199,9 +199,9 @@ TEST(ConsoleTextTest, DroppedBlocksAreLetGo) {
   const std::string line(999, 'y');
   for (int i = 0; i < 20'000; ++i) text.Append(line + "\n");
   std::string scratch;
-  EXPECT_EQ(text.size() - text.Row(0, scratch).size() - 1, 1000U * 1000);
+  EXPECT_EQ(text.Size() - text.Row(0, scratch).size() - 1, 1000U * 1000);
   // What it holds, a block partly dropped, the block being filled and one kept for the next.
-  EXPECT_LE(text.memoryBytes(), 1'000'000 + (std::size_t{3} << 20));
+  EXPECT_LE(text.MemoryBytes(), 1'000'000 + (std::size_t{3} << 20));
 }
 
 // The output of six counting passes over a full base, some 2,040,000 lines: past the bound, the
@@ -219,18 +219,18 @@ TEST(ConsoleTextTest, ItsMemoryStaysWithinHalfAgainTheBytesItHolds) {
     console.Flush();
     Append(text, console.text(), Console::kFlushThreshold);
   }
-  EXPECT_GT(text.droppedLines(), 0U);
-  EXPECT_EQ(text.rows(), ConsoleText::kMostLines + 1);
-  EXPECT_LE(static_cast<double>(text.memoryBytes()), 1.5 * static_cast<double>(text.size()));
+  EXPECT_GT(text.DroppedLines(), 0U);
+  EXPECT_EQ(text.Rows(), ConsoleText::kMostLines + 1);
+  EXPECT_LE(static_cast<double>(text.MemoryBytes()), 1.5 * static_cast<double>(text.Size()));
 }
 
 TEST(ConsoleTextTest, ClearStartsAgain) {
   ConsoleText text(2);
   text.Append("a\nb\nc\n");
   text.Clear();
-  EXPECT_EQ(text.rows(), 0U);
-  EXPECT_EQ(text.size(), 0U);
-  EXPECT_EQ(text.droppedLines(), 0U);
+  EXPECT_EQ(text.Rows(), 0U);
+  EXPECT_EQ(text.Size(), 0U);
+  EXPECT_EQ(text.DroppedLines(), 0U);
   text.Append("d\n");
   ExpectRows(text, {"d"});
 }
@@ -276,10 +276,10 @@ TEST_P(ConsoleTextFindTest, FindsTheFoldedTextOneWayOrTheOther) {
   bytes += std::string(kAcrossBlocks - bytes.size(), '-') + "GrIpPe\n" + std::string(100, '=');
   ConsoleText text;
   text.Append(bytes);
-  const auto found = text.Find(c.folded, LowerCase(), text.begin() + c.from, c.backwards);
+  const auto found = text.Find(c.folded, LowerCase(), text.Begin() + c.from, c.backwards);
   ASSERT_EQ(found.has_value(), c.found.has_value());
   if (found) {
-    EXPECT_EQ(*found - text.begin(), *c.found);
+    EXPECT_EQ(*found - text.Begin(), *c.found);
   }
 }
 

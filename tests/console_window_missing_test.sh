@@ -1,8 +1,9 @@
 #!/bin/sh
 # The built program with --fenetre-console where its console window's module cannot be found (a
-# copy of the program alone in a folder): one line on standard error says so, and the window
-# "Expert" opens all the same, alone, with the console on standard output.
-#   x_server.sh console_window_missing_test.sh MALADIES
+# copy of the program in a folder, with a module beside it, which is no place the program loads
+# one from): one line on standard error says so, and the window "Expert" opens all the same,
+# alone, with the console on standard output.
+#   x_server.sh console_window_missing_test.sh MALADIES MODULE
 set -eu
 work=$(mktemp -d)
 program=
@@ -17,6 +18,7 @@ fail() {
 }
 export QT_QPA_PLATFORM=xcb
 cp "$1" "$work/maladies"
+cp "$2" "$work/"
 (cd "$work" && exec ./maladies --fenetre-console >"$work/console" 2>"$work/stderr") &
 program=$!
 # Every wait is bounded: ten seconds.

@@ -19,13 +19,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>  // std::none_of
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +47,7 @@ using maladies::ConsoleText;
 using maladies::ConsoleView;
 using maladies::ConsoleWindow;
 using maladies::FromWindows1252;
+using Position = maladies::ConsoleText::Position;
 
 namespace {
 
@@ -61,21 +65,35 @@ std::string ReadAll(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
-// What the view told a screen reader: the caret's moves and the text that came.
+// What the view told a screen reader: the caret's moves, the text that came, and, for each view,
+// the text that a screen reader would hold if it kept a copy from what it is told.
 struct Heard {
   std::vector<int> carets;
   QStringList inserted;
+  std::map<const QObject*, QString> copies;
 };
 Heard heard;
 
 void Listen(QAccessibleEvent* event) {
-  const QAccessible::Event type = event->type();
-  if (type != QAccessible::TextCaretMoved && type != QAccessible::TextInserted) return;
   if (!qobject_cast<ConsoleView*>(event->object())) return;
-  if (type == QAccessible::TextCaretMoved) {
-    heard.carets.push_back(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
-  } else {
-    heard.inserted << static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+  QString& copy = heard.copies[event->object()];
+  switch (event->type()) {
+    case QAccessible::TextCaretMoved:
+      heard.carets.push_back(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+      break;
+    case QAccessible::TextInserted: {
+      const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+      heard.inserted << inserted->textInserted();
+      copy.insert(inserted->changePosition(), inserted->textInserted());
+      break;
+    }
+    case QAccessible::TextRemoved: {
+      const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+      copy.remove(removed->changePosition(), removed->textRemoved().size());
+      break;
+    }
+    default:
+      break;
   }
 }
 
@@ -127,9 +145,9 @@ class ConsoleWindowTest : public QObject {
     QTRY_VERIFY(QAccessible::isActive());
   }
 
-  void init() { open(true); }
+  void init() { Open(true); }
 
-  void cleanup() { close(); }
+  void cleanup() { Close(); }
 
   void bothWindowsStandApartOnTheScreen() {
     QCOMPARE(window_->windowTitle(), QString::fromUtf8("Console — maladies"));
@@ -137,9 +155,6 @@ class ConsoleWindowTest : public QObject {
     const QRect console = window_->frameGeometry();
     QVERIFY2(!console.intersects(kExpertBounds), qPrintable(Shown(console)));
     QVERIFY(window_->screen()->availableGeometry().contains(console));
-    // The window "Expert" is the one that takes the keys, as without the console window.
-    QTRY_COMPARE(QApplication::activeWindow(), form_.get());
-    QCOMPARE(QApplication::focusWidget()->objectName(), QString("Button7"));
   }
 
   void itIsPlacedClearOfExpert_data() {
@@ -203,7 +218,7 @@ class ConsoleWindowTest : public QObject {
     // Line for line, as the view shows it and a screen reader reads it.
     QStringList lines = output.split('\n');
     QCOMPARE(lines.takeLast(), QString());
-    QCOMPARE(text_->rows(), static_cast<std::uint64_t>(lines.size()));
+    QCOMPARE(text_->Rows(), static_cast<std::uint64_t>(lines.size()));
     int start = 0;
     for (qsizetype row = 0; row < lines.size(); ++row) {
       QCOMPARE(FromWindows1252(text_->Row(static_cast<std::uint64_t>(row), scratch_)), lines[row]);
@@ -217,11 +232,12 @@ class ConsoleWindowTest : public QObject {
     }
   }
 
-  // Grabbed from the screen, so that the console window would show if it covered any of it.
   void expertLooksTheSameWithAndWithoutTheConsoleWindow() {
+    MovePointerAway();
     const QImage with = ExpertOnScreen();
-    close();
-    open(false);
+    Close();
+    Open(false);
+    MovePointerAway();
     const QImage without = ExpertOnScreen();
     QCOMPARE(with.size(), kExpertBounds.size());
     QVERIFY(with == without);
@@ -232,11 +248,11 @@ class ConsoleWindowTest : public QObject {
     heard = {};
     std::vector<std::uint64_t> starts;
     for (const char* button : {"Button1", "Button9", "Button5", "Button8"}) {
-      starts.push_back(text_->size());
+      starts.push_back(text_->Size());
       const std::string before = text_->Text();
       Click(button);
       QTRY_COMPARE(heard.carets.size(), starts.size());
-      QCOMPARE(view()->offsetOf(view()->caret()), starts.back());
+      QCOMPARE(View()->offsetOf(View()->caret()), starts.back());
       QCOMPARE(static_cast<std::uint64_t>(heard.carets.back()), starts.back());
       QCOMPARE(heard.inserted.back(), FromWindows1252(text_->Text().substr(before.size())));
       QCOMPARE(Accessible()->textInterface()->cursorPosition(), static_cast<int>(starts.back()));
@@ -248,29 +264,113 @@ class ConsoleWindowTest : public QObject {
     Click("Button1");
     Click("Button8");
     QTRY_VERIFY(LastRowShows());
-    QVERIFY(view()->following());
-    auto* follow = view()->findChild<QToolButton*>("followButton");
+    QVERIFY(View()->following());
+    auto* follow = View()->findChild<QToolButton*>("followButton");
     QVERIFY(!follow->isVisible());
 
-    view()->verticalScrollBar()->setValue(10);
-    QVERIFY(!view()->following());
+    View()->verticalScrollBar()->setValue(10);
+    QVERIFY(!View()->following());
     QVERIFY(follow->isVisible());
-    Click("Button5");
-    QTest::qWait(50);
-    QCOMPARE(view()->firstShownRow(), std::uint64_t{10});
+    ClickAndWaitForTheView("Button5");
+    QCOMPARE(View()->firstShownRow(), std::uint64_t{10});
     QVERIFY(!LastRowShows());
-    QTest::keyClick(view(), Qt::Key_End);
-    QVERIFY(view()->following());
+    QTest::keyClick(View(), Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(View()->following());
     QVERIFY(LastRowShows());
-    QCOMPARE(view()->caret(), text_->end());
+    QCOMPARE(View()->caret(), text_->End());
 
-    view()->verticalScrollBar()->setValue(0);
+    View()->verticalScrollBar()->setValue(0);
     QVERIFY(follow->isVisible());
     QTest::mouseClick(follow, Qt::LeftButton);
-    QVERIFY(view()->following());
+    QVERIFY(View()->following());
     QVERIFY(LastRowShows());
     Click("Button9");
     QTRY_VERIFY(LastRowShows());
+  }
+
+  // As in a text field, whatever the length of the text: a count writes 340,000 lines, and
+  // Home must not take a reader to the first of them.
+  void theKeysMoveTheCaretAsInATextField_data() {
+    QTest::addColumn<int>("fromRow");
+    QTest::addColumn<int>("fromColumn");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("toRow");
+    QTest::addColumn<int>("toColumn");
+    // Whether the view then follows the end: Ctrl+End says so, and so does a caret moved to the
+    // last rows, which scrolls the view to the end.
+    QTest::addColumn<bool>("following");
+    const auto row = [](const char* name, int fromRow, int fromColumn, Qt::Key key,
+                        Qt::KeyboardModifiers modifiers, int toRow, int toColumn,
+                        bool following = false) {
+      QTest::newRow(name) << fromRow << fromColumn << int{key}
+                          << static_cast<int>(modifiers.toInt()) << toRow << toColumn << following;
+    };
+    constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+    constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+    row("Home: the line's start", 1500, 5, Qt::Key_Home, kNone, 1500, 0);
+    row("End: the line's end", 1500, 5, Qt::Key_End, kNone, 1500, 21);
+    row("End of the last line", 2002, 3, Qt::Key_End, kNone, 2002, 21, true);
+    row("Ctrl+Home: the text's start", 1500, 5, Qt::Key_Home, kCtrl, 0, 0);
+    row("Ctrl+End: the text's end", 1500, 5, Qt::Key_End, kCtrl, 2003, 0, true);
+    row("Ctrl+Right: the next word", 1, 0, Qt::Key_Right, kCtrl, 1, 13);
+    row("Ctrl+Right: past the punctuation", 1, 19, Qt::Key_Right, kCtrl, 1, 29);
+    row("Ctrl+Right after the last word: the line's end", 1, 29, Qt::Key_Right, kCtrl, 1, 36);
+    row("Ctrl+Right at a line's end: the next line", 1, 36, Qt::Key_Right, kCtrl, 2, 0);
+    row("Ctrl+Left inside a word: its start", 1, 14, Qt::Key_Left, kCtrl, 1, 13);
+    row("Ctrl+Left at a word's start: the word before", 1, 13, Qt::Key_Left, kCtrl, 1, 0);
+    row("Ctrl+Left past the punctuation", 1, 29, Qt::Key_Left, kCtrl, 1, 19);
+    row("Ctrl+Left at a line's start: the line before's end", 1, 0, Qt::Key_Left, kCtrl, 0, 22);
+    row("Ctrl+Left at the text's start", 0, 0, Qt::Key_Left, kCtrl, 0, 0);
+    row("Ctrl+Right at the text's end", 2003, 0, Qt::Key_Right, kCtrl, 2003, 0, true);
+    row("Down: the same column", 1, 5, Qt::Key_Down, kNone, 2, 5);
+    row("Up to a shorter line: its end", 1, 30, Qt::Key_Up, kNone, 0, 22);
+  }
+
+  void theKeysMoveTheCaretAsInATextField() {
+    QFETCH(int, fromRow);
+    QFETCH(int, fromColumn);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, toRow);
+    QFETCH(int, toColumn);
+    QFETCH(bool, following);
+    std::string lines = "Un instant, je cherche\nDenomination de la maladie : GRIPPE;\n";
+    for (int i = 2; i <= 2002; ++i) lines += "maladie numero : " + std::to_string(i) + "\n";
+    text_->Append(lines);
+    QTRY_COMPARE(heard.carets.size(), std::size_t{1});
+    const auto at = [this](int row, int column) {
+      return text_->RowStart(static_cast<std::uint64_t>(row)) + static_cast<Position>(column);
+    };
+    View()->verticalScrollBar()->setValue(10);
+    View()->select(at(fromRow, fromColumn), at(fromRow, fromColumn));
+    QTest::keyClick(View(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers::fromInt(modifiers));
+    const Position caret = View()->caret();
+    QCOMPARE(QPoint(static_cast<int>(caret - text_->RowStart(text_->RowOf(caret))),
+                    static_cast<int>(text_->RowOf(caret))),
+             QPoint(toColumn, toRow));
+    QVERIFY(!View()->hasSelection());
+    QCOMPARE(View()->following(), following);
+    // With Shift, the same move selects from where the caret stood.
+    View()->select(at(fromRow, fromColumn), at(fromRow, fromColumn));
+    QTest::keyClick(View(), static_cast<Qt::Key>(key),
+                    Qt::KeyboardModifiers::fromInt(modifiers) | Qt::ShiftModifier);
+    QCOMPARE(View()->caret(), caret);
+    QCOMPARE(View()->anchor(), at(fromRow, fromColumn));
+  }
+
+  // On a character, left of its middle: before it; right of it: after it.
+  void aClickPutsTheCaretByTheCharacter() {
+    text_->Append("Denomination de la maladie : GRIPPE;\n");
+    QTRY_COMPARE(heard.carets.size(), std::size_t{1});
+    const Position g = text_->Begin() + 29;
+    const QRect character = View()->characterRect(g);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(character.left() + 1, character.center().y()));
+    QCOMPARE(View()->caret(), g);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(character.right(), character.center().y()));
+    QCOMPARE(View()->caret(), g + 1);
   }
 
   void saveAsWritesTheTextInUtf8() {
@@ -338,26 +438,28 @@ class ConsoleWindowTest : public QObject {
     Type(QString::fromUtf8("Tête de liste"));  // no criterion chosen: only echoed
     Trigger("Dfinitiondunom1");
     Type("GRI");
+    const std::size_t carets = heard.carets.size();
     Trigger("Recherche2");
-    QTest::qWait(20);
+    // The view has taken the search's lines once it has told where its caret went.
+    QTRY_COMPARE(heard.carets.size(), carets + 1);
     window_->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), window_.get());
-    if (backwards) QTest::keyClick(view(), Qt::Key_End);
+    if (backwards) QTest::keyClick(View(), Qt::Key_End, Qt::ControlModifier);
     QTest::keySequence(window_.get(), QKeySequence(Qt::CTRL | Qt::Key_F));
     auto* field = window_->findChild<QLineEdit*>("findField");
     QTRY_VERIFY(field->hasFocus());
     // Typed, or pasted for what a keyboard cannot type.
     field->insert(typed);
     QTest::keyClick(field, Qt::Key_Return, backwards ? Qt::ShiftModifier : Qt::NoModifier);
-    QCOMPARE(view()->selectedText(), selected);
+    QCOMPARE(View()->selectedText(), selected);
     const auto* status = window_->findChild<QLabel*>("findStatus");
     QCOMPARE(status->text(), selected.isEmpty() ? QString("Introuvable") : QString());
     if (!selected.isEmpty()) {
-      QCOMPARE(FromWindows1252(text_->Row(text_->RowOf(view()->caret()), scratch_)), row);
+      QCOMPARE(FromWindows1252(text_->Row(text_->RowOf(View()->caret()), scratch_)), row);
     }
     QTest::keyClick(field, Qt::Key_Escape);
     QVERIFY(!window_->findChild<QWidget*>("findBar")->isVisible());
-    QVERIFY(view()->hasFocus());
+    QVERIFY(View()->hasFocus());
   }
 
   void closingEitherWindowEndsTheProgram_data() {
@@ -375,6 +477,28 @@ class ConsoleWindowTest : public QObject {
     QVERIFY(!form_->isVisible());
   }
 
+  // Whichever goes first: the console window takes its key off "Expert" when it goes, and
+  // "Expert", which owns that key, may go before it.
+  void theWindowsGoInEitherOrder_data() {
+    QTest::addColumn<bool>("expertFirst");
+    QTest::newRow("the console window first") << false;
+    QTest::newRow("Expert first") << true;
+  }
+
+  void theWindowsGoInEitherOrder() {
+    QFETCH(bool, expertFirst);
+    auto form = std::make_unique<maladies::TForm1>(*state_, *console_);
+    auto window = std::make_unique<ConsoleWindow>(*text_, *state_, *form);
+    QVERIFY(form->findChild<QShortcut*>("toConsoleShortcut"));
+    if (expertFirst) {
+      form.reset();
+      window.reset();
+    } else {
+      window.reset();
+      QVERIFY(!form->findChild<QShortcut*>("toConsoleShortcut"));
+    }
+  }
+
   void oneKeyGoesFromOneWindowToTheOther() {
     QTRY_COMPARE(QApplication::activeWindow(), form_.get());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
@@ -382,7 +506,7 @@ class ConsoleWindowTest : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
     QTRY_COMPARE(QApplication::activeWindow(), form_.get());
     // Nothing else happened on the way.
-    QCOMPARE(text_->size(), std::uint64_t{0});
+    QCOMPARE(text_->Size(), std::uint64_t{0});
   }
 
   void menusAreInFrenchWithTheStandardKeys_data() {
@@ -427,28 +551,28 @@ class ConsoleWindowTest : public QObject {
     Click("Button1");
     window_->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), window_.get());
-    view()->setFocus();
-    QTest::keySequence(view(), QKeySequence::SelectAll);
-    QCOMPARE(view()->selectedText(), FromWindows1252(text_->Text()));
-    QTest::keySequence(view(), QKeySequence::Copy);
+    View()->setFocus();
+    QTest::keySequence(View(), QKeySequence::SelectAll);
+    QCOMPARE(View()->selectedText(), FromWindows1252(text_->Text()));
+    QTest::keySequence(View(), QKeySequence::Copy);
     QCOMPARE(QApplication::clipboard()->text(), FromWindows1252(text_->Text()));
-    const qreal points = view()->font().pointSizeF();
-    QTest::keySequence(view(), QKeySequence(Qt::CTRL | Qt::Key_Plus));
-    QCOMPARE(view()->font().pointSizeF(), points + 1);
-    QTest::keySequence(view(), QKeySequence(Qt::CTRL | Qt::Key_Equal));
-    QCOMPARE(view()->font().pointSizeF(), points + 2);
-    QTest::keySequence(view(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    QCOMPARE(view()->font().pointSizeF(), points + 1);
-    QTest::keySequence(view(), QKeySequence(Qt::CTRL | Qt::Key_0));
-    QCOMPARE(view()->font().pointSizeF(), points);
+    const qreal points = View()->font().pointSizeF();
+    QTest::keySequence(View(), QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    QCOMPARE(View()->font().pointSizeF(), points + 1);
+    QTest::keySequence(View(), QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    QCOMPARE(View()->font().pointSizeF(), points + 2);
+    QTest::keySequence(View(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    QCOMPARE(View()->font().pointSizeF(), points + 1);
+    QTest::keySequence(View(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    QCOMPARE(View()->font().pointSizeF(), points);
   }
 
   void clearingForgetsWhatWasShown() {
     Write("1213GRIPPE;\r\n");
     Click("Button1");
     window_->findChild<QAction*>("clearAction")->trigger();
-    QCOMPARE(text_->size(), std::uint64_t{0});
-    QCOMPARE(view()->caret(), text_->begin());
+    QCOMPARE(text_->Size(), std::uint64_t{0});
+    QCOMPARE(View()->caret(), text_->Begin());
     Click("Button5");
     QCOMPARE(text_->Text(), std::string("Donnee\n"));
   }
@@ -471,10 +595,64 @@ class ConsoleWindowTest : public QObject {
     QCOMPARE(from, 0);
     QCOMPARE(to, 6);
     QCOMPARE(read->textAtOffset(3, QAccessible::CharBoundary, &from, &to), QString("n"));
+    // One run of attributes holds the whole line: a screen reader reads a line as far as it goes.
+    QCOMPARE(read->attributes(3, &from, &to), QString());
+    QCOMPARE(from, 0);
+    QCOMPARE(to, read->characterCount());
     // A screen reader moves the caret and selects as the keyboard does.
     read->setSelection(0, 1, 3);
-    QCOMPARE(view()->selectedText(), QString("on"));
+    QCOMPARE(View()->selectedText(), QString("on"));
     QCOMPARE(read->selectionCount(), 1);
+  }
+
+  // What a screen reader asks for around an offset: the character, the word or the line there,
+  // before or after it, and where each starts and ends.
+  void aScreenReaderReadsAroundAnOffset_data() {
+    QTest::addColumn<int>("boundary");
+    QTest::addColumn<int>("step");  // -1 before, 0 at, 1 after
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    const auto row = [](const char* name, QAccessible::TextBoundaryType boundary, int step,
+                        int offset, const char* piece, int from, int to) {
+      QTest::newRow(name) << int{boundary} << step << offset << QString(piece) << from << to;
+    };
+    // "Un instant, je cherche\n" is 0 to 23, "maladie numero : 1\n" 23 to 42.
+    row("the character", QAccessible::CharBoundary, 0, 3, "i", 3, 4);
+    row("the character before", QAccessible::CharBoundary, -1, 3, " ", 2, 3);
+    row("the character after", QAccessible::CharBoundary, 1, 3, "n", 4, 5);
+    row("no character past the end", QAccessible::CharBoundary, 1, 41, "", 42, 42);
+    row("the word", QAccessible::WordBoundary, 0, 5, "instant", 3, 10);
+    row("the word after", QAccessible::WordBoundary, 1, 5, ",", 10, 11);
+    row("the word before", QAccessible::WordBoundary, -1, 5, " ", 2, 3);
+    row("the line", QAccessible::LineBoundary, 0, 25, "maladie numero : 1\n", 23, 42);
+    row("the line before", QAccessible::LineBoundary, -1, 25, "Un instant, je cherche\n", 0, 23);
+    row("no line after the last", QAccessible::LineBoundary, 1, 25, "", 42, 42);
+    row("no line before the first", QAccessible::LineBoundary, -1, 3, "", -1, -1);
+    row("the whole text", QAccessible::NoBoundary, 0, 3,
+        "Un instant, je cherche\nmaladie numero : 1\n", 0, 42);
+  }
+
+  void aScreenReaderReadsAroundAnOffset() {
+    QFETCH(int, boundary);
+    QFETCH(int, step);
+    QFETCH(int, offset);
+    QFETCH(QString, piece);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    text_->Append("Un instant, je cherche\nmaladie numero : 1\n");
+    QTRY_COMPARE(heard.carets.size(), std::size_t{1});
+    QAccessibleTextInterface* read = Accessible()->textInterface();
+    const auto kind = static_cast<QAccessible::TextBoundaryType>(boundary);
+    int start = -2;
+    int end = -2;
+    const QString got = step < 0   ? read->textBeforeOffset(offset, kind, &start, &end)
+                        : step > 0 ? read->textAfterOffset(offset, kind, &start, &end)
+                                   : read->textAtOffset(offset, kind, &start, &end);
+    QCOMPARE(got, piece);
+    QCOMPARE(start, from);
+    QCOMPARE(end, to);
   }
 
   void theFirstRowSaysHowManyLinesWentPastTheBound() {
@@ -485,6 +663,26 @@ class ConsoleWindowTest : public QObject {
     QCOMPARE(shown.rowText(0),
              QString::fromUtf8("… 2 lignes plus anciennes ne sont plus montrées : la fenêtre "
                                "garde les 3 dernières lignes de la console."));
+  }
+
+  // Past the bound the oldest lines go, and every offset moves with them: a screen reader that
+  // keeps what it is told holds the text as it is, its line on dropped lines included, whether
+  // a command drops lines it knew, or those and some of its own too.
+  void aScreenReaderIsToldOfTheLinesThatGo() {
+    ConsoleText small(3);
+    ConsoleView shown(small);
+    std::vector<std::string> appended{"ligne 0\n", "ligne 1\nligne 2\n", "ligne 3\n",
+                                      "ligne 4\nligne 5\nligne 6\nligne 7\n"};
+    // Up to ten lines dropped and more, where the line on dropped lines grows by a digit.
+    for (int line = 8; line < 16; ++line)
+      appended.push_back("ligne " + std::to_string(line) + "\n");
+    for (const std::string& lines : appended) {
+      small.Append(lines);
+      QTRY_COMPARE(heard.copies[&shown], FromWindows1252(small.Text()));
+    }
+    QVERIFY(small.DroppedLines() > 10);
+    shown.clear();
+    QCOMPARE(heard.copies[&shown], QString());
   }
 
   void aControlCharacterShowsAsItsPicture() {
@@ -522,7 +720,7 @@ class ConsoleWindowTest : public QObject {
 
   // The program as main makes it, with or without its console window; standard output is a
   // file of the test's folder.
-  void open(bool withConsoleWindow) {
+  void Open(bool withConsoleWindow) {
     scope_ = std::make_unique<QObject>();
     state_ = std::make_unique<maladies::ProgramState>();
     text_ = std::make_unique<ConsoleText>();
@@ -544,12 +742,14 @@ class ConsoleWindowTest : public QObject {
     }
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    // Here no window manager gives "Expert" the keys, as the desktop does for the program
+    // (console_accessibility_test checks that it gets them first there).
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     heard = {};
   }
 
-  void close() {
+  void Close() {
     scope_.reset();
     window_.reset();
     form_.reset();
@@ -562,28 +762,45 @@ class ConsoleWindowTest : public QObject {
     return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
   }
 
-  // Away from both windows, so that no button shows the pointer over it.
-  QImage ExpertOnScreen() {
+  // The pointer away from both windows, so that no button shows it over it, and "Expert"
+  // painted as it is then.
+  void MovePointerAway() {
     QCursor::setPos(1, 1);
-    QTest::qWait(200);
+    QTRY_COMPARE(QCursor::pos(), QPoint(1, 1));
+    const QList<QPushButton*> buttons = form_->findChildren<QPushButton*>();
+    QTRY_VERIFY(std::none_of(buttons.begin(), buttons.end(),
+                             [](const QPushButton* button) { return button->underMouse(); }));
+    form_->repaint();
+  }
+
+  // Grabbed from the screen, so that the console window would show if it covered any of it.
+  QImage ExpertOnScreen() const {
     return form_->screen()
         ->grabWindow(0, kExpertBounds.x(), kExpertBounds.y(), kExpertBounds.width(),
                      kExpertBounds.height())
         .toImage();
   }
 
-  ConsoleView* view() const { return window_->view(); }
-  QAccessibleInterface* Accessible() const { return QAccessible::queryAccessibleInterface(view()); }
+  ConsoleView* View() const { return window_->view(); }
+  QAccessibleInterface* Accessible() const { return QAccessible::queryAccessibleInterface(View()); }
 
   bool LastRowShows() const {
-    return view()->firstShownRow() + static_cast<std::uint64_t>(view()->shownRows()) >=
-           text_->rows();
+    return View()->firstShownRow() + static_cast<std::uint64_t>(View()->shownRows()) >=
+           text_->Rows();
   }
 
   void Click(const char* name) {
     auto* button = form_->findChild<QPushButton*>(name);
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
+  }
+
+  // The command's lines are all in the view once it has told a screen reader where its caret
+  // went: it takes every block written before it runs, in one go.
+  void ClickAndWaitForTheView(const char* name) {
+    const std::size_t carets = heard.carets.size();
+    Click(name);
+    QTRY_COMPARE(heard.carets.size(), carets + 1);
   }
 
   void Trigger(const char* item) {

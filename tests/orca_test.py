@@ -1,5 +1,6 @@
-"""The built program heard through Orca, Debian's screen reader, as a blind user hears it: the
-README's search from the keyboard alone, key by key, each key checked against what Orca then says.
+"""The built program heard through Orca, Debian's screen reader, as a blind user hears it, from the
+keyboard alone, key by key, each key checked against what Orca then says: the README's search,
+then the program as the desktop's menu starts it, with its console in a window of its own.
 Orca runs with speech and braille off; what it would say is read from its debug output, one
 "SPEECH OUTPUT" line an utterance. A window manager gives the window the focus, as a desktop
 does. Run inside an X server and a session bus of its own, with the interpreter Orca is
@@ -16,9 +17,9 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 
 import window_manager
+from atspi_support import Failure, wait_for
 
 PATIENCE = 30
 # Orca's own launcher, less its refusal to start beside another Orca of the same user: on a
@@ -132,10 +133,23 @@ ROAD = [
     ("Home", ["1"]),
     ("ctrl+End", ["0 : tout"]),
 ]
-
-
-class Failure(Exception):
-    pass
+# Started from the desktop's menu (--fenetre-console), the base already in its folder: « Expert »
+# opens with the keys, as without the console window; after a command, F6 goes to the console,
+# where Orca reads the command's first line, and on line by line; F6 goes back.
+CONSOLE_ROAD = [
+    (None, ["Expert.", "SYSTEME D'ANALYSE DES MALADIES label", "Auteur push button.",
+            "Montre l'auteur du programme."]),
+    ("Tab", ["Reference push button."]),
+    ("Tab", ["Initialisation du programme (une fois) push button."]),
+    ("space", ["console: Les maladies sont enregistrees"]),
+    ("F6", ["Console — maladies frame.", "Console read only text.", "0."]),
+    ("Down", ["0"]),
+    ("Down", ["0"]),
+    # An empty line: Orca says « blank » as a message, which it leaves out with speech off.
+    ("Down", []),
+    ("Down", ["Le programme est initialise"]),
+    ("F6", ["Expert.", "Initialisation du programme (une fois) push button."]),
+]
 
 
 class Heard:
@@ -233,19 +247,45 @@ def hear(expected, heard, start_at, console, console_at, key):
 
 
 def wait_console(console, since, line, key):
-    deadline = time.monotonic() + PATIENCE
-    while line not in console.text()[since:]:
-        if time.monotonic() > deadline:
-            raise Failure(f"within {PATIENCE} s, after {key}, the console did not show {line!r}:"
-                          f" {console.text()[since:][-400:]!r}")
-        time.sleep(0.05)
+    try:
+        wait_for(f"after {key}, the console did not show {line!r}",
+                 lambda: line in console.text()[since:], PATIENCE)
+    except Failure as failure:
+        raise Failure(f"{failure}: {console.text()[since:][-400:]!r}") from None
+
+
+def road_name(arguments):
+    return "-".join(argument.strip("-") for argument in arguments) or "plain"
+
+
+def run(maladies, arguments, road, heard, base, environment, work):
+    """The program with arguments in a folder of its own, its road walked, then ended. Without
+    arguments the base comes into the folder on the way, as the road says; with them, it is
+    there from the start."""
+    folder = os.path.join(work, "data")
+    os.makedirs(folder)
+    if arguments:
+        shutil.copy(base, os.path.join(folder, "enr_mal_0.txt"))
+    # As a user starts it: Orca has told the desktop that a screen reader runs, and the program
+    # turns its accessibility on from that alone.
+    opened_at = len(heard.lines)
+    console = os.path.join(work, "console")
+    with open(console, "w") as output, open(os.path.join(work, "stderr"), "w") as errors:
+        program = subprocess.Popen([maladies, *arguments], cwd=folder, env=environment,
+                                   stdout=output, stderr=errors)
+    try:
+        walk(road, heard, Console(console), folder, base, opened_at)
+    except Failure as failure:
+        raise Failure(f"{' '.join(['maladies', *arguments])}: {failure}\n--- the program's "
+                      f"standard error:\n{log_of(work, 'stderr')}") from None
+    finally:
+        program.kill()
+        program.wait()
 
 
 def main(maladies, base):
     work = tempfile.mkdtemp()
-    folder = os.path.join(work, "data")
     prefs = os.path.join(work, "orca")
-    os.makedirs(folder)
     os.makedirs(prefs)
     with open(os.path.join(prefs, "user-settings.conf"), "w") as settings:
         json.dump(SETTINGS, settings)
@@ -264,23 +304,18 @@ def main(maladies, base):
         processes.append(orca)
         heard = Heard(orca.stderr, READY)
         heard.wait("Orca did not start", lambda: heard.ready)
-        # As a user starts it: Orca has told the desktop that a screen reader runs, and the
-        # program turns its accessibility on from that alone.
-        opened_at = len(heard.lines)
-        console = os.path.join(work, "console")
-        with open(console, "w") as output, open(os.path.join(work, "stderr"), "w") as errors:
-            processes.append(subprocess.Popen([maladies], cwd=folder, env=environment,
-                                              stdout=output, stderr=errors))
-        walk(ROAD, heard, Console(console), folder, base, opened_at)
+        for arguments, road in (([], ROAD), (["--fenetre-console"], CONSOLE_ROAD)):
+            run(maladies, arguments, road, heard, base, environment,
+                os.path.join(work, road_name(arguments)))
     except Failure as failure:
-        print(f"FAIL: {failure}\n--- the program's standard error:\n{log_of(work, 'stderr')}")
+        print(f"FAIL: {failure}")
         return 1
     finally:
         for process in reversed(processes):
             process.kill()
             process.wait()
         shutil.rmtree(work, ignore_errors=True)
-    print(f"orca test passed: {len(ROAD) - 1} keys, each heard")
+    print(f"orca test passed: {len(ROAD) + len(CONSOLE_ROAD) - 2} keys, each heard")
     return 0
 
 

@@ -444,31 +444,22 @@ class WindowTest : public QObject {
     QCOMPARE(console_->text(), std::string());
   }
 
-  // A key held down repeats its press; the command runs once, as for a held Space.
-  void aHeldReturnClicksOnce() {
-    QPushButton* button = Button("Button5");
-    button->setFocus();
-    const auto send = [button](QEvent::Type type, bool repeated) {
-      QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QString(), repeated);
-      QApplication::sendEvent(button, &event);
-    };
-    send(QEvent::KeyPress, false);
-    for (int i = 0; i < 3; ++i) {
-      send(QEvent::KeyRelease, true);
-      send(QEvent::KeyPress, true);
-    }
-    send(QEvent::KeyRelease, false);
-    Flush();
-    QCOMPARE(console_->text(), std::string("Donnee\n"));
+  // A key held down repeats its press; the command runs once, as for a held Space, on the
+  // button as in Donnee, whose Return applies the value.
+  void aHeldReturnRunsOnce_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("Valeur choisie") << "Button5";
+    QTest::newRow("Donnee") << "Donnee";
   }
 
-  // So in Donnee: a held Return applies the value once.
-  void aHeldReturnInDonneeAppliesOnce() {
-    auto* field = form_->findChild<QLineEdit*>("Donnee");
-    field->setFocus();
-    const auto send = [field](QEvent::Type type, bool repeated) {
+  void aHeldReturnRunsOnce() {
+    QFETCH(QString, control);
+    auto* target = form_->findChild<QWidget*>(control);
+    QVERIFY(target);
+    target->setFocus();
+    const auto send = [target](QEvent::Type type, bool repeated) {
       QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QString(), repeated);
-      QApplication::sendEvent(field, &event);
+      QApplication::sendEvent(target, &event);
     };
     send(QEvent::KeyPress, false);
     for (int i = 0; i < 3; ++i) {
