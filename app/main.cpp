@@ -9,7 +9,8 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/tform1.h"
-#include "search/fd_console.h"
+#include "console/fd_console.h"
+#include "console/standard_streams.h"
 
 int main(int argc, char* argv[]) {
   maladies::OpenMissingStandardDescriptors();

@@ -15,9 +15,9 @@
 #include "base/store.h"
 #include "bench/bench_support.h"
 #include "bench/core_bench.h"
+#include "console/fd_console.h"
 #include "search/count.h"
 #include "search/criteria.h"
-#include "search/fd_console.h"
 #include "search/scan.h"
 
 namespace maladies::bench {

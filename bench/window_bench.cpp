@@ -11,7 +11,7 @@
 #include "bench/bench_support.h"
 #include "bench/core_bench.h"
 #include "search/count.h"
-#include "search/fd_console.h"
+#include "console/fd_console.h"
 
 namespace maladies::bench {
 namespace {

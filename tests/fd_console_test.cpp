@@ -1,7 +1,8 @@
 // The console on a real descriptor: pipes, sockets and files read by the test, as a terminal, a
 // pager or a file would read standard output. Where no real descriptor fails at will (a full
 // disk, a file system that has stopped), a stand-in for write(2) does.
-#include "search/fd_console.h"
+#include "console/fd_console.h"
+#include "console/standard_streams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -657,7 +658,7 @@ TEST(FdConsoleTest, NoticesAreInTheLocalesEncoding) {
       {"C.UTF-8",
        "erreur d'entr\xC3\xA9"
        "e-sortie"},
-      {"C", "erreur d'entr?e-sortie"},
+      {"C", "erreur d'entree-sortie"},
   };
   for (const Case& c : cases) {
     Notices notices;

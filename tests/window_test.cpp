@@ -34,7 +34,7 @@
 #include "base/windows1252.h"
 #include "search/console.h"
 #include "search/count.h"
-#include "search/fd_console.h"
+#include "console/fd_console.h"
 #include "search/initialise.h"
 
 using maladies::FromWindows1252;

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "base/regular_file.h"
-#include "search/fd_console.h"  // WriteAll
+#include "console/standard_streams.h"  // WriteAll
 
 namespace maladies::check {
 namespace {
