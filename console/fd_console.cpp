@@ -123,10 +123,6 @@ class Notices {
   std::string text_;
 };
 
-void Tell(int fd, const std::string& notices) {
-  if (!notices.empty()) WriteAll(fd, InLocaleEncoding(notices));
-}
-
 }  // namespace
 
 struct FdConsole::Shared {
@@ -166,6 +162,18 @@ struct FdConsole::Shared {
   ~Shared() {
     if (target.fd >= 0) ::close(target.fd);
     if (wakeFd >= 0) ::close(wakeFd);
+  }
+
+  // Writes what has been said, in the order it was said, with the mutex let go: standard error
+  // may block.
+  void Tell() {
+    const std::lock_guard order(telling);
+    std::string text;
+    {
+      const std::lock_guard lock(mutex);
+      text = notices.Take();
+    }
+    if (!text.empty()) WriteAll(options.noticeFd, InLocaleEncoding(text));
   }
 
   ssize_t Put(std::string_view bytes) const {
@@ -236,6 +244,7 @@ struct FdConsole::Shared {
   const Options options;
   int wakeFd = -1;  // written when the writer must stop waiting for room
 
+  std::mutex telling;  // taken before the mutex, to write notices in order
   std::mutex mutex;
   std::condition_variable work;     // for the writer
   std::condition_variable changed;  // for the window's thread
@@ -334,7 +343,6 @@ std::string_view FdConsole::WriteAtOnce(std::string_view bytes, bool patient) {
     const int error = count < 0 ? errno : EAGAIN;
     if (error == EINTR) continue;
     if (error != EAGAIN && error != EWOULDBLOCK) {
-      std::string notices;
       {
         const std::lock_guard lock(shared.mutex);
         shared.Failed(error);
@@ -342,9 +350,8 @@ std::string_view FdConsole::WriteAtOnce(std::string_view bytes, bool patient) {
           shared.lost += bytes.size();
           bytes = {};
         }
-        notices = shared.notices.Take();
       }
-      Tell(shared.options.noticeFd, notices);
+      shared.Tell();
       return bytes;
     }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -386,10 +393,9 @@ void FdConsole::Hand(std::string_view bytes) {
   if (shared.output == Shared::Output::ReaderGone || shared.intake == Shared::Intake::Dropping ||
       !shared.WithinLimit(size)) {
     shared.Drop(size);
-    std::string notices = shared.notices.Take();
     lock.unlock();
     GiveBack(std::move(block.storage));  // the next lines go where these were
-    Tell(shared.options.noticeFd, notices);
+    shared.Tell();
     return;
   }
   shared.queue.Push(std::move(block));
@@ -406,9 +412,8 @@ void FdConsole::Hand(std::string_view bytes) {
       !shared.changed.wait_for(lock, kCommandPatience, [&] { return shared.Answered(); })) {
     shared.pace = Shared::Pace::Behind;
   }
-  std::string notices = shared.notices.Take();
   lock.unlock();
-  Tell(shared.options.noticeFd, notices);
+  shared.Tell();
 }
 
 void FdConsole::TakeBackStorage() {
@@ -451,10 +456,9 @@ void FdConsole::WriteWaiting(std::shared_ptr<Shared> owner) {
     } else if (error != EINTR) {
       shared.Failed(error);
     }
-    const std::string notices = shared.notices.Take();
     lock.unlock();
     shared.changed.notify_all();
-    Tell(shared.options.noticeFd, notices);
+    shared.Tell();
     lock.lock();
   }
 }
@@ -493,10 +497,9 @@ std::size_t FdConsole::Finish() {
   // A write to a file whose file system has stopped cannot be interrupted: its thread is left to
   // end with the process.
   const bool stuck = shared.writer == Shared::Writer::Writing && shared.target.way == Way::Writer;
-  const std::string notices = shared.notices.Take();
   lock.unlock();
   StopWriter(stuck);
-  Tell(shared.options.noticeFd, notices);
+  shared.Tell();
   return lost;
 }
 
