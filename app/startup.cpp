@@ -19,6 +19,7 @@
 #include "app/program_state.h"
 #include "base/regular_file.h"
 #include "base/version.h"
+#include "console/standard_streams.h"
 
 namespace maladies {
 
@@ -37,8 +38,10 @@ constexpr char kInstalledIcon[] = "icons/hicolor/scalable/apps/" MALADIES_APP_ID
 // from its build).
 constexpr char kBuiltInIcon[] = ":/icons/" MALADIES_APP_ID ".svg";
 
+// Qt's own 8-bit form of a text is UTF-8 whatever the locale: the program's texts follow the rule
+// the checker's do, ASCII where the locale does not speak UTF-8.
 void Print(const QString& text, std::FILE* stream) {
-  if (!text.isEmpty()) std::fputs(text.toLocal8Bit().constData(), stream);
+  if (!text.isEmpty()) std::fputs(InLocaleEncoding(text.toStdString()).c_str(), stream);
 }
 
 // The two readings of the command line see the same options.
@@ -110,8 +113,8 @@ QString WhyUnreadable(const std::filesystem::path& file) {
 void WarnIfUnreadable(const std::filesystem::path& file) {
   const QString why = WhyUnreadable(file);
   if (why.isEmpty()) return;
-  std::fputs("maladies: la base « ", stderr);
-  std::fputs(Shown(file.native()).c_str(), stderr);
+  Print("maladies: la base « ", stderr);
+  std::fputs(Shown(file.native()).c_str(), stderr);  // the name's own bytes
   Print(" » ne peut pas être ouverte : " + why + ".\n", stderr);
 }
 
@@ -186,7 +189,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
   CommandLine line;
   const auto refuse = [&](const QString& why) {
-    line.error = why + '\n' + kUsageLine;
+    line.error = "maladies: " + why + '\n' + kUsageLine;
     line.exitStatus = kUsageStatus;
     return line;
   };
