@@ -2,6 +2,8 @@
 
 #include <fcntl.h>        // open, fcntl
 #include <poll.h>         // poll
+#include <pthread.h>      // pthread_setaffinity_np
+#include <sched.h>        // sched_getcpu
 #include <sys/eventfd.h>  // eventfd
 #include <sys/ioctl.h>    // ioctl, TIOCGPTN
 #include <sys/socket.h>   // send
@@ -400,6 +402,7 @@ void FdConsole::Hand(std::string_view bytes) {
   }
   shared.queue.Push(std::move(block));
   if (!writer_.joinable()) StartWriter();
+  KeepTheWriterBeside();
   // Woken with the mutex let go: on a busy core the writer would otherwise run only to find it
   // held.
   lock.unlock();
@@ -414,6 +417,23 @@ void FdConsole::Hand(std::string_view bytes) {
   }
   lock.unlock();
   shared.Tell();
+}
+
+// The bytes a command hands over are in its core's cache. Written from another core, they cross
+// between caches twice: the write reads them there, and the command then writes its next lines
+// where the writer's copy left them; with the writer woken on an idle core each time as well,
+// a count to a file took twice as long as on one core. The writer waits whenever the command
+// runs, and the command waits while the writer writes its buffer, so nothing is lost by keeping
+// them on one core: the writer is put on the command's own core whenever the command has moved.
+void FdConsole::KeepTheWriterBeside() {
+  const int core = ::sched_getcpu();
+  if (core < 0 || core == writerCore_) return;
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  CPU_SET(core, &cores);
+  if (::pthread_setaffinity_np(writer_.native_handle(), sizeof cores, &cores) == 0) {
+    writerCore_ = core;
+  }
 }
 
 void FdConsole::TakeBackStorage() {

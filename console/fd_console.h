@@ -100,6 +100,7 @@ class FdConsole final : public Console {
   Block BlockOf(std::string_view bytes);
   void TakeBackStorage();
   void StartWriter();
+  void KeepTheWriterBeside();
   std::chrono::milliseconds Patience() const;
   // Waits while the reader takes bytes; gives the patience it gave up after, if it did.
   std::optional<std::chrono::milliseconds> WaitForTheEnd(std::unique_lock<std::mutex>& lock);
@@ -110,7 +111,8 @@ class FdConsole final : public Console {
   const std::function<void(std::string_view)> echo_;
   std::string converted_;
   std::shared_ptr<Shared> shared_;
-  std::thread writer_;  // made when the first bytes wait
+  std::thread writer_;   // made when the first bytes wait
+  int writerCore_ = -1;  // where it was put last
   std::atomic<bool> hurried_{false};
   static_assert(std::atomic<bool>::is_always_lock_free, "Hurry must be safe in a signal handler");
 };

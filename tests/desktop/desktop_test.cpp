@@ -174,7 +174,7 @@ class DesktopTest : public QObject {
     run("nothing else", "", 1, {}, kNoDisplayLine);
     run("nothing else, C", "", 1, {}, kNoDisplayLine, "C");
     // Qt's xcb platform is the default, and the platforms that need a display name one.
-    for (const char* platform : {"", "wayland", "xcb;wayland", "wayland-egl:option"}) {
+    for (const char* platform : {"", "xcb:option", "wayland", "xcb;wayland"}) {
       run(QByteArray("no display for the platform \"") + platform + "\"", "", 1, {}, kNoDisplayLine,
           "C.UTF-8", "", platform);
     }
