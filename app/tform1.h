@@ -30,7 +30,8 @@ class TForm1 : public Form1Window {
  public:
   TForm1(ProgramState& state, Console& console, QWidget* parent = nullptr);
 
-  // The slots keep the names the handlers have always had; each comment gives the caption served.
+  // One slot per command, under the name its handler has in the window's table of commands and
+  // the tests; each comment gives the caption it serves.
  private Q_SLOTS:
   void Button7Click();                 // « Auteur »
   void Button6Click();                 // « Reference »
