@@ -10,8 +10,9 @@
 #include <sys/stat.h>     // fstat
 #include <unistd.h>       // write, isatty
 
-#include <algorithm>  // std::find
+#include <algorithm>  // std::find, std::min, std::max
 #include <cerrno>
+#include <climits>  // PIPE_BUF
 #include <condition_variable>
 #include <initializer_list>
 #include <mutex>
@@ -99,6 +100,27 @@ std::string FailureText(int error) {
   }
 }
 
+// Writes the bytes as the descriptor takes them, for at most the patience: standard error may be
+// the console's own pipe (2>&1) with a reader that has stopped, and a notice must hold up neither
+// a command nor the end for ever. Each write follows a poll that found room and is at most what a
+// pipe takes in one piece, so that the write itself does not wait.
+void WriteWithin(int fd, std::string_view bytes, std::chrono::milliseconds patience) {
+  const auto deadline = Clock::now() + patience;
+  while (!bytes.empty()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd room{fd, POLLOUT, 0};
+    const int ready = ::poll(&room, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (room.revents & POLLOUT) == 0) return;
+    const ssize_t count = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), PIPE_BUF));
+    if (count > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+    } else if (count < 0 && errno != EINTR && errno != EAGAIN) {
+      return;
+    }
+  }
+}
+
 // What the console says on standard error, one line a notice, French in UTF-8 until it is
 // written in the locale's encoding; gathered under the mutex and written once it is let go,
 // since standard error may block.
@@ -166,16 +188,16 @@ struct FdConsole::Shared {
     if (wakeFd >= 0) ::close(wakeFd);
   }
 
-  // Writes what has been said, in the order it was said, with the mutex let go: standard error
-  // may block.
-  void Tell() {
+  // Writes what has been said, in the order it was said, with the mutex let go; within the
+  // patience, since standard error may be a pipe nobody reads.
+  void Tell(std::chrono::milliseconds patience = kCommandPatience) {
     const std::lock_guard order(telling);
     std::string text;
     {
       const std::lock_guard lock(mutex);
       text = notices.Take();
     }
-    if (!text.empty()) WriteAll(options.noticeFd, InLocaleEncoding(text));
+    if (!text.empty()) WriteWithin(options.noticeFd, InLocaleEncoding(text), patience);
   }
 
   ssize_t Put(std::string_view bytes) const {
@@ -519,7 +541,7 @@ std::size_t FdConsole::Finish() {
   const bool stuck = shared.writer == Shared::Writer::Writing && shared.target.way == Way::Writer;
   lock.unlock();
   StopWriter(stuck);
-  shared.Tell();
+  shared.Tell(Patience());
   return lost;
 }
 

@@ -932,6 +932,32 @@ TEST(FdConsoleTest, AFileSystemThatFillsLosesNothingOnceSpaceReturns) {
   ::rmdir(folder);
 }
 
+TEST(FdConsoleTest, AStandardErrorNobodyReadsHoldsUpNothing) {
+  // Standard error a pipe that is full and never read, as 2>&1 into a reader that has stopped:
+  // a notice from a command, and the one at the end, are given up on, not waited for.
+  std::signal(SIGPIPE, SIG_IGN);
+  Pipe errors;
+  ::fcntl(errors.write, F_SETFL, O_NONBLOCK);
+  const std::string filler(4096, 'e');
+  while (::write(errors.write, filler.data(), filler.size()) > 0) {
+  }
+  ::fcntl(errors.write, F_SETFL, 0);
+  Pipe pipe;
+  pipe.CloseReader();
+  FdConsole::Options options;
+  options.noticeFd = errors.write;
+  options.endPatience = kPatience;
+  std::size_t lost = 0;
+  // Should the console block, the reader of its standard error goes, and it fails at once.
+  ASSERT_TRUE(FinishesInTime(errors, [&] {
+    FdConsole console(pipe.write, FdConsole::Encoding::Bytes, options);
+    console.WriteLine("une ligne");
+    console.Flush();  // « le lecteur est parti »
+    lost = console.Finish();
+  }));
+  EXPECT_EQ(lost, 10u);
+}
+
 TEST(FdConsoleTest, NoticesAreInTheLocalesEncoding) {
   struct Case {
     const char* locale;

@@ -5,7 +5,7 @@
 # signals, its window destroyed, its display lost. Every wait is bounded.
 #   standard_output_test.sh MALADIES DATA_FILE TRANSCRIPT CLOSE_WINDOW CASE
 # CASE: pipe, closed, reader_gone, terminate, never_read, full_disk, second_signal,
-# window_destroyed, display_lost or display_killed.
+# window_destroyed, display_lost, display_killed or display_lost_then_signal.
 set -euo pipefail
 maladies=$1
 base=$2
@@ -259,6 +259,21 @@ display_lost | display_killed)
   ended_with_whole_commands 1
   grep -qx "maladies: la connexion à l'écran est perdue" stderr ||
     fail "nothing said of the lost display"
+  ;;
+display_lost_then_signal)
+  # The X server ends while a reader takes nothing: the console waits for it as at any end, and
+  # a signal then hurries that wait as it does after a close.
+  never_read_after_a_count
+  kill -TERM "$(pgrep -P "$PPID" -x Xvfb)" || fail "no X server to end"
+  within 5 grep -q 'connexion' stderr || fail "nothing said of the lost display"
+  sleep 1
+  ! ended || fail "the lost display ended the program without letting the console drain"
+  kill -TERM "$pid"
+  within 5 ended || fail "the program goes on 5 s after a signal"
+  status=$(status_of_program)
+  [ "$status" = 1 ] || fail "the program ended with status $status"
+  notices | grep -Eqx "maladies: console : le lecteur n'a rien pris depuis 1 s ; [0-9]+ octets n'ont pas été écrits" ||
+    fail "nothing said of the bytes not written"
   ;;
 never_read)
   # A reader that holds the pipe open and never reads: once the window is closed, the program
