@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>  // std::atexit
+#include <thread>   // std::this_thread
 #include <utility>  // std::exchange
 
 #include "console/fd_console.h"
@@ -46,12 +47,14 @@ void HurryOnSignals(FdConsole& console) {
   }
 }
 
-// The console that an exit() during the event loop writes out.
+// The console that an exit() during the event loop writes out, and the thread that runs the loop
+// and writes to it: an exit from another thread could come in the middle of a command's lines.
 std::atomic<FdConsole*> drainedOnExit{nullptr};
+std::thread::id loopThread;
 
 void DrainOnExit() {
   FdConsole* const console = drainedOnExit.exchange(nullptr);
-  if (console == nullptr) return;
+  if (console == nullptr || std::this_thread::get_id() != loopThread) return;
   WriteAll(STDERR_FILENO, InLocaleEncoding("maladies: la connexion à l'écran est perdue\n"));
   HurryOnSignals(*console);
   console->Finish();
@@ -103,6 +106,7 @@ void SignalEnding::endLoop() {
 
 DisplayLossEnding::DisplayLossEnding(FdConsole& console) {
   static const bool registered = std::atexit(DrainOnExit) == 0;
+  loopThread = std::this_thread::get_id();
   if (registered) drainedOnExit.store(&console);
 }
 
