@@ -10,8 +10,8 @@
 #include "app/tform1.h"
 #include "bench/bench_support.h"
 #include "bench/core_bench.h"
-#include "search/count.h"
 #include "console/fd_console.h"
+#include "search/count.h"
 
 namespace maladies::bench {
 namespace {
