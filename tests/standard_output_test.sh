@@ -72,12 +72,13 @@ ended() {
   state=$(ps -o stat= -p "$pid" 2>/dev/null) || return 0
   case $state in Z*) return 0 ;; *) return 1 ;; esac
 }
-# The status the program ended with, once it has ended.
-status_of_program() {
-  local status=0
+# Sets status to the one the program ended with, once it has ended. In this shell, never in a
+# command substitution: a subshell cannot wait for its parent's child, and reports a status of
+# its own (-1, 127) whenever this shell has reaped the child after forking it.
+wait_for_status() {
+  status=0
   wait "$pid" || status=$?
   pid=
-  echo "$status"
 }
 
 # The window's outer bounds are 205,121; under Xvfb there is no frame. Centres of the buttons:
@@ -98,7 +99,10 @@ initialise_until() {
 # the window takes no further click.
 author_answers() {
   for _ in $(seq 5); do
-    ! ended || fail "the program ended with status $(status_of_program)"
+    if ended; then
+      wait_for_status
+      fail "the program ended with status $status"
+    fi
     author
     within 2 xdotool search --onlyvisible --name '^ $' >/dev/null 2>&1 && return
   done
@@ -143,7 +147,7 @@ behind_a_long_count() {
 # byte for byte.
 ended_with_whole_commands() {
   within 60 ended || fail "the program goes on"
-  status=$(status_of_program)
+  wait_for_status
   [ "$status" = "$1" ] || fail "the program ended with status $status"
   wait "${others[0]}" || true
   cmp -s received expected/2 || cmp -s received expected/3 ||
@@ -212,7 +216,7 @@ reader_gone)
   xdotool key Return
   "$close_window" "$(window '^Expert$')" || fail "could not ask the window to close"
   within 15 ended || fail "the program goes on 15 s after its window was closed"
-  status=$(status_of_program)
+  wait_for_status
   [ "$status" = 1 ] || fail "the program ended with status $status"
   notices | tail -1 | grep -Eqx "maladies: console : [0-9]+ octets n'ont pas été écrits" ||
     fail "nothing said of the bytes not written"
@@ -235,7 +239,7 @@ second_signal)
   ! ended || fail "the first signal ended the program without letting the console drain"
   kill -TERM "$pid"
   within 5 ended || fail "the program goes on 5 s after a second signal"
-  status=$(status_of_program)
+  wait_for_status
   [ "$status" = 143 ] || fail "the program ended with status $status"
   notices | grep -Eqx "maladies: console : le lecteur n'a rien pris depuis 1 s ; [0-9]+ octets n'ont pas été écrits" ||
     fail "nothing said of the bytes not written"
@@ -270,7 +274,7 @@ display_lost_then_signal)
   ! ended || fail "the lost display ended the program without letting the console drain"
   kill -TERM "$pid"
   within 5 ended || fail "the program goes on 5 s after a signal"
-  status=$(status_of_program)
+  wait_for_status
   [ "$status" = 1 ] || fail "the program ended with status $status"
   notices | grep -Eqx "maladies: console : le lecteur n'a rien pris depuis 1 s ; [0-9]+ octets n'ont pas été écrits" ||
     fail "nothing said of the bytes not written"
@@ -283,7 +287,7 @@ never_read)
   "$close_window" "$(window '^Expert$')" || fail "could not ask the window to close"
   within 15 ended || fail "the program goes on 15 s after its window was closed"
   took=$((($(date +%s%N) - start) / 1000000))
-  status=$(status_of_program)
+  wait_for_status
   [ "$status" = 1 ] || fail "the program ended with status $status"
   notices | grep -Eqx "maladies: console : le lecteur n'a rien pris depuis 10 s ; [0-9]+ octets n'ont pas été écrits" ||
     fail "nothing said of the bytes not written"
