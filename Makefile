@@ -10,9 +10,10 @@ BUILD ?= build
 TEST_BUILD ?= build-tests
 PACKAGE_BUILD ?= build-package
 PREFIX ?= /usr/local
-# What building and running the program need; Qt's SVG support draws the window's icon.
-RUN_PACKAGES := cmake ninja-build g++ qt6-base-dev fonts-liberation2 qt6-translations-l10n \
-	libqt6svg6
+# What building and running the program need; Qt's SVG support draws the window's icon, and the
+# X protocol's header tells the program when its window is destroyed from outside.
+RUN_PACKAGES := cmake ninja-build g++ qt6-base-dev libxcb1-dev fonts-liberation2 \
+	qt6-translations-l10n libqt6svg6
 # What the Debian package and the pictures need.
 PACKAGE_PACKAGES := dpkg-dev file
 SCREENSHOT_PACKAGES := xvfb xauth
