@@ -13,9 +13,10 @@ TEST_BUILD ?= build-tests
 PACKAGE_BUILD ?= build-package
 PREFIX ?= /usr/local
 # What building and running the program need; Qt's SVG support draws the window's icon into the
-# program when it is built.
-RUN_PACKAGES := cmake ninja-build g++ qt6-base-dev fonts-liberation2 qt6-translations-l10n \
-	qt6-svg-dev
+# program when it is built, and the X protocol's header tells the program when its window is
+# destroyed from outside.
+RUN_PACKAGES := cmake ninja-build g++ qt6-base-dev libxcb1-dev fonts-liberation2 \
+	qt6-translations-l10n qt6-svg-dev
 # What building the Debian package needs besides its Build-Depends, which debian/control lists.
 PACKAGE_PACKAGES := dpkg-dev debhelper git
 SCREENSHOT_PACKAGES := xvfb xauth

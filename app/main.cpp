@@ -12,7 +12,8 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/tform1.h"
-#include "search/fd_console.h"
+#include "console/fd_console.h"
+#include "console/standard_streams.h"
 
 int main(int argc, char* argv[]) {
   maladies::OpenMissingStandardDescriptors();
@@ -35,9 +36,16 @@ int main(int argc, char* argv[]) {
   // QApplication has set the locale from the environment, which tells what a terminal shows.
   maladies::FdConsole console(STDOUT_FILENO, maladies::FdConsole::EncodingFor(STDOUT_FILENO),
                               options);
-  maladies::TForm1 Form1(*state, console);
-  const auto shown = consoleWindow ? consoleWindow->Show(*state, Form1) : nullptr;
-  const maladies::SignalEnding ending;  // SIGTERM, SIGINT, SIGHUP: as a close of the window
-  Form1.show();
-  return QApplication::exec();
+  maladies::SignalEnding signals;  // SIGTERM, SIGINT, SIGHUP: as a close of the window
+  const maladies::DisplayLossEnding displayLoss(console);
+  int status = 0;
+  {
+    maladies::TForm1 Form1(*state, console);
+    const auto shown = consoleWindow ? consoleWindow->Show(*state, Form1) : nullptr;
+    Form1.show();
+    const maladies::DestroyedWindowEnding destroyed(Form1);
+    status = QApplication::exec();
+  }  // the windows go before the console writes out what waits
+  signals.HurryOnSignal(console);
+  return maladies::EndStatus(status, console.Finish());
 }

@@ -20,6 +20,7 @@
 #include "base/messages.h"
 #include "base/regular_file.h"
 #include "base/version.h"
+#include "console/standard_streams.h"
 
 namespace maladies {
 
@@ -33,8 +34,10 @@ constexpr char kUsageLine[] = "Utilisation : maladies [options]\n";
 // The desktop finds the program's launcher and icon under this name.
 constexpr char kApplicationId[] = MALADIES_APP_ID;
 
+// Qt's own 8-bit form of a text is UTF-8 whatever the locale: the program's texts follow the rule
+// the checker's do, ASCII where the locale does not speak UTF-8.
 void Print(const QString& text, std::FILE* stream) {
-  if (!text.isEmpty()) std::fputs(text.toLocal8Bit().constData(), stream);
+  if (!text.isEmpty()) std::fputs(InLocaleEncoding(text.toStdString()).c_str(), stream);
 }
 
 // The two readings of the command line see the same options.
@@ -88,8 +91,8 @@ QString WhyUnreadable(const std::filesystem::path& file) {
 void WarnIfUnreadable(const std::filesystem::path& file) {
   const QString why = WhyUnreadable(file);
   if (why.isEmpty()) return;
-  std::fputs("maladies: la base « ", stderr);
-  std::fputs(ShownName(file.native()).c_str(), stderr);
+  Print("maladies: la base « ", stderr);
+  std::fputs(ShownName(file.native()).c_str(), stderr);  // the name's own bytes
   Print(" » ne peut pas être ouverte : " + why + ".\n", stderr);
 }
 
@@ -164,7 +167,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
   CommandLine line;
   const auto refuse = [&](const QString& why) {
-    line.error = why + '\n' + kUsageLine;
+    line.error = "maladies: " + why + '\n' + kUsageLine;
     line.exitStatus = kUsageStatus;
     return line;
   };

@@ -32,7 +32,10 @@ struct Figure {
 };
 
 constexpr Figure kFigures[] = {
-    {"1", "count to a file on /dev/shm / one write(2)", "BM_CountToFile", "BM_WriteOnce", 1.3},
+    {"1", "count to a file on /dev/shm / one write(2), one core", "BM_CountToFile/OneCore",
+     "BM_WriteOnce", 1.3},
+    {"1", "count to a file on /dev/shm / one write(2), writer on any core",
+     "BM_CountToFile/AllCores", "BM_WriteOnce", 1.35},
     {"2", "count, output discarded / memcpy", "BM_CountDiscarded", "BM_Memcpy", 3.0},
     {"2", "count into StringConsole / memcpy", "BM_CountToString", "BM_Memcpy", 4.0},
     {"3", "load (AVX2 path), full store, short names / read(2), tmpfs", "BM_Load/ShortNamesAvx2",

@@ -35,10 +35,10 @@
 #include "bench/core_bench.h"
 #include "bench/offscreen_application.h"
 #include "bench/x_client.h"
+#include "console/fd_console.h"
 #include "search/console.h"
 #include "search/count.h"
 #include "search/criteria.h"
-#include "search/fd_console.h"
 #include "search/initialise.h"
 #include "search/scan.h"
 

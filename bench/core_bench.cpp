@@ -15,9 +15,9 @@
 #include "base/store.h"
 #include "bench/bench_support.h"
 #include "bench/core_bench.h"
+#include "console/fd_console.h"
 #include "search/count.h"
 #include "search/criteria.h"
-#include "search/fd_console.h"
 #include "search/scan.h"
 
 namespace maladies::bench {
@@ -55,10 +55,15 @@ void ShmFile::Empty() {
 
 namespace {
 
-void BM_CountToFile(benchmark::State& state) {
+// The writer on the pass's own core, or free to run where the system puts it, as on a desktop;
+// the pass itself stays on the benchmark's core.
+void BM_CountToFile(benchmark::State& state, bool allCores) {
   CountingPass& pass = TheCountingPass();
   ShmFile file("count.txt");
+  std::optional<AllCores> freed;
+  if (allCores) freed.emplace();
   FdConsole console(file.fd());
+  freed.reset();
   ManualTimer timer;
   for (auto _ : state) {
     file.Empty();
@@ -165,7 +170,8 @@ void BM_Read(benchmark::State& state, BaseKind kind, Medium medium) {
 
 }  // namespace
 
-BENCHMARK(BM_CountToFile)->Apply(TimedInMilliseconds);
+BENCHMARK_CAPTURE(BM_CountToFile, OneCore, false)->Apply(TimedInMilliseconds);
+BENCHMARK_CAPTURE(BM_CountToFile, AllCores, true)->Apply(TimedInMilliseconds);
 BENCHMARK(BM_WriteOnce)->Apply(TimedInMilliseconds);
 BENCHMARK(BM_CountDiscarded)->Apply(TimedInMilliseconds);
 BENCHMARK(BM_CountToString)->Apply(TimedInMilliseconds);

@@ -10,8 +10,8 @@
 #include "bench/bench_support.h"
 #include "bench/core_bench.h"
 #include "bench/offscreen_application.h"
+#include "console/fd_console.h"
 #include "search/count.h"
-#include "search/fd_console.h"
 
 namespace maladies::bench {
 namespace {

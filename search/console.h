@@ -4,15 +4,16 @@
 
 #include <algorithm>  // std::min
 #include <bit>        // std::endian
-#include <charconv>   // std::to_chars
-#include <cstddef>    // std::size_t
-#include <cstdint>    // std::int32_t
-#include <cstring>    // std::memcpy
+#include <cassert>
+#include <charconv>  // std::to_chars
+#include <cstddef>   // std::size_t
+#include <cstdint>   // std::int32_t
+#include <cstring>   // std::memcpy, std::memset
 #include <limits>
 #include <memory>  // std::unique_ptr
 #include <string_view>
 
-#include "search/internal/bytes.h"
+#include "search/internal/copies.h"
 
 namespace maladies {
 
@@ -56,13 +57,15 @@ class Console {
   static constexpr std::size_t kFlushThreshold = std::size_t{192} << 10;
 
   // Lines written with one look at the room left and one at the threshold. `most` bounds the
-  // bytes they take, the padding of fixed lines included; Done ends the batch, and no other
-  // write may come before it.
+  // bytes they take, the padding of fixed lines included (a debug build checks it at every
+  // write); Done ends the batch, and no other write may come before it.
   class Batch {
    public:
-    Batch(Console& console, std::size_t most) : console_(console), at_(console.Room(most)) {}
+    Batch(Console& console, std::size_t most)
+        : console_(console), at_(console.Room(most)), bound_(at_ + most) {}
 
     Batch& Line(std::string_view text) {
+      Reach(text.size() + 1);
       CopyBytes(at_, text.data(), text.size());
       at_[text.size()] = '\n';
       at_ += text.size() + 1;
@@ -70,23 +73,27 @@ class Console {
     }
     // Whole lines, each ending in its own line end.
     Batch& Lines(std::string_view lines) {
+      Reach(lines.size());
       std::memcpy(at_, lines.data(), lines.size());
       at_ += lines.size();
       return *this;
     }
     template <std::size_t Capacity>
     Batch& Lines(const FixedLines<Capacity>& lines) {
+      Reach(Capacity);
       std::memcpy(at_, lines.padded(), Capacity);
       at_ += lines.text().size();
       return *this;
     }
     Batch& EmptyLines(std::size_t count) {
+      Reach(count);
       std::memset(at_, '\n', count);
       at_ += count;
       return *this;
     }
     // The prefix then the number in decimal, as one line.
     Batch& NumberLine(std::string_view prefix, std::int32_t number) {
+      Reach(NumberLineMost(prefix));
       std::memcpy(at_, prefix.data(), prefix.size());
       at_ += prefix.size();
       if constexpr (std::endian::native == std::endian::little) {
@@ -110,6 +117,11 @@ class Console {
    private:
     static constexpr std::size_t kMostDigits = std::numeric_limits<std::int32_t>::digits10 + 2;
 
+    // A write of `bytes` from here stays within what the batch was given.
+    void Reach([[maybe_unused]] std::size_t bytes) const {
+      assert(bytes <= static_cast<std::size_t>(bound_ - at_) && "a batch wrote past its bound");
+    }
+
     // Writes 8 bytes from `at`, of which the number's digits and the line end count; gives the
     // end of the line.
     static char* SmallNumberLine(char* at, std::uint32_t number) {
@@ -124,6 +136,7 @@ class Console {
 
     Console& console_;
     char* at_;
+    const char* const bound_;
   };
 
   Console(const Console&) = delete;
@@ -163,6 +176,12 @@ class Console {
   // holds bytes back after a failure try them again.
   void Flush();
 
+  // The console's storage, handed over whole to an output that writes it later.
+  struct Storage {
+    std::unique_ptr<char[]> bytes;
+    std::size_t room = 0;
+  };
+
  protected:
   // Whether a flush hands the bytes over and forgets them, or the console keeps them where they
   // were written, in storage that then only grows.
@@ -181,11 +200,6 @@ class Console {
   // Forgets it, keeping the room and what has not been flushed yet.
   void ForgetKept();
 
-  // The console's storage, handed over whole.
-  struct Storage {
-    std::unique_ptr<char[]> bytes;
-    std::size_t room = 0;
-  };
   // During Emit, for a console that keeps nothing: the storage that holds the bytes being
   // emitted, for an output that writes them later. The next line goes into a storage given
   // back, or a new one.

@@ -209,6 +209,23 @@ TEST(ConsoleTest, ClearingAStringConsoleForgetsOnlyWhatWasFlushed) {
   EXPECT_EQ(console.text(), "waiting\nafter\n");
 }
 
+// A batch given too small a bound would write past the room it was given: a debug build stops
+// there, before the write.
+TEST(ConsoleTest, ABatchThatWouldWritePastItsBoundStopsADebugBuild) {
+#ifdef NDEBUG
+  GTEST_SKIP()
+      << "assertions are compiled out of this build (NDEBUG); the sanitized build has them";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        StringConsole console;
+        Console::Batch(console, 4).Line("plus de quatre");
+      },
+      "past its bound");
+#endif
+}
+
 // Each size and place on both sides of the 4, 8 and 16-byte moves, from and into buffers of
 // exactly that size, where AddressSanitizer sees a byte read or written outside them.
 TEST(ConsoleBytesTest, CopiesAndSearchesStayInsideTheirBytes) {

@@ -1,25 +1,20 @@
 // The console window's text without a window: its rows against the plain split of the same bytes
-// at every size of piece, the bound on its lines, its search and its memory; and the console's
-// echo, which feeds it.
+// at every size of piece, the bound on its lines, its search and its memory.
 #include "app/console_text.h"
 
-#include <fcntl.h>  // O_CLOEXEC
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <unistd.h>  // pipe2, read, close
 
 #include <algorithm>  // std::min, std::max
 #include <cctype>     // std::tolower
-#include <csignal>    // std::signal
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fixtures.h"
+#include "search/console.h"
 #include "search/count.h"
 #include "search/criteria.h"
-#include "search/fd_console.h"
 #include "search/scan.h"
 #include "tests/generator/base_generator.h"
 
@@ -285,79 +280,6 @@ TEST_P(ConsoleTextFindTest, FindsTheFoldedTextOneWayOrTheOther) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConsoleTextFindTest, testing::ValuesIn(kFindCases),
                          testing_support::ParamName());
-
-// The console's echo, which the console window is fed by.
-struct Pipe {
-  Pipe() {
-    int ends[2];
-    EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-    read = ends[0];
-    write = ends[1];
-  }
-  ~Pipe() {
-    if (read >= 0) ::close(read);
-    ::close(write);
-  }
-  bool Readable() const {
-    pollfd ready{read, POLLIN, 0};
-    return ::poll(&ready, 1, 0) == 1;
-  }
-  std::string ReadAll() const {
-    std::string text;
-    char block[4096];
-    while (Readable()) {
-      const ssize_t got = ::read(read, block, sizeof block);
-      if (got <= 0) break;
-      text.append(block, static_cast<std::size_t>(got));
-    }
-    return text;
-  }
-  int read;
-  int write;
-};
-
-TEST(ConsoleEchoTest, EveryBlockAsTheCoreWroteItBeforeAnyOfItIsWritten) {
-  Pipe pipe;
-  std::vector<std::string> echoed;
-  std::vector<bool> writtenBefore;
-  FdConsole::Options options;
-  options.echo = [&](std::string_view bytes) {
-    echoed.emplace_back(bytes);
-    writtenBefore.push_back(pipe.Readable());
-  };
-  {
-    // A UTF-8 terminal gets UTF-8; the echo, the core's own bytes.
-    FdConsole console(pipe.write, FdConsole::Encoding::Utf8, options);
-    console.WriteLine("t\xEAte");
-    console.Flush();
-    EXPECT_EQ(pipe.ReadAll(), "t\xC3\xAAte\n");
-    console.WriteLine("bras");
-    console.WriteLine("corps");
-    console.Flush();
-    console.Flush();  // nothing new: no block
-    EXPECT_EQ(pipe.ReadAll(), "bras\ncorps\n");
-  }
-  EXPECT_EQ(echoed, (std::vector<std::string>{"t\xEAte\n", "bras\ncorps\n"}));
-  EXPECT_EQ(writtenBefore, (std::vector<bool>{false, false}));
-}
-
-TEST(ConsoleEchoTest, ItGetsWhatAReaderThatHasGoneNeverWill) {
-  // As the program does: a write to a pipe with no reader fails with EPIPE.
-  std::signal(SIGPIPE, SIG_IGN);
-  Pipe pipe;
-  ::close(std::exchange(pipe.read, -1));
-  std::string echoed;
-  FdConsole::Options options;
-  options.noticeFd = -1;
-  options.echo = [&](std::string_view bytes) { echoed += bytes; };
-  FdConsole console(pipe.write, FdConsole::Encoding::Bytes, options);
-  for (const char* line : {"Un instant, je cherche", "maladie numero : 1", "GRIPPE;"}) {
-    console.WriteLine(line);
-    console.Flush();
-  }
-  EXPECT_EQ(echoed, "Un instant, je cherche\nmaladie numero : 1\nGRIPPE;\n");
-  EXPECT_GT(console.Finish(), 0U);
-}
 
 }  // namespace
 }  // namespace maladies

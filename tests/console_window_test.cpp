@@ -41,7 +41,7 @@
 #include "app/text.h"
 #include "app/tform1.h"
 #include "base/windows1252.h"
-#include "search/fd_console.h"
+#include "console/fd_console.h"
 
 using maladies::ConsoleText;
 using maladies::ConsoleView;

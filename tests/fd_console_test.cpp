@@ -1,7 +1,8 @@
 // The console on a real descriptor: pipes, sockets and files read by the test, as a terminal, a
 // pager or a file would read standard output. Where no real descriptor fails at will (a full
 // disk, a file system that has stopped), a stand-in for write(2) does.
-#include "search/fd_console.h"
+#include "console/fd_console.h"
+#include "console/standard_streams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>  // std::mkstemp, mkdtemp
 #include <future>
@@ -209,6 +211,36 @@ ssize_t FailingWrite(int fd, const void* bytes, std::size_t size) {
   return ::write(fd, bytes, size);
 }
 
+// A write interrupted before it wrote anything, every other time.
+std::atomic<bool> interruptNext{false};
+
+ssize_t InterruptedWrite(int fd, const void* bytes, std::size_t size) {
+  if (!interruptNext.exchange(!interruptNext.load())) {
+    errno = EINTR;
+    return -1;
+  }
+  return ::write(fd, bytes, size);
+}
+
+// A descriptor whose writes wait while the gate is shut: a disk slower than the commands.
+std::mutex gateMutex;
+std::condition_variable gateMoved;
+bool gateOpen = true;
+
+void SetGate(bool open) {
+  {
+    const std::lock_guard lock(gateMutex);
+    gateOpen = open;
+  }
+  gateMoved.notify_all();
+}
+
+ssize_t GatedWrite(int fd, const void* bytes, std::size_t size) {
+  std::unique_lock lock(gateMutex);
+  gateMoved.wait(lock, [] { return gateOpen; });
+  return ::write(fd, bytes, size);
+}
+
 TEST(FdConsoleTest, OneCommandIsOneWriteOfItsExactBytes) {
   // A datagram socket keeps each write apart, so the reader sees how many there were.
   int ends[2];
@@ -271,6 +303,12 @@ TEST(FdConsoleTest, ARefusedBlockIsHandedOverWhereItLies) {
     console.Flush();
   }));
   EXPECT_TRUE(ReadBytes(pipe.read, expected.size()) == expected);
+  // The writer records its write once the write has returned, which may be after the reader has
+  // read what it wrote.
+  EXPECT_TRUE(Eventually([] {
+    const std::lock_guard lock(writesMutex);
+    return writes.size() >= 3;
+  }));
   const std::lock_guard lock(writesMutex);
   ASSERT_GE(writes.size(), 3u);
   const Write& refused = writes[1];
@@ -281,6 +319,94 @@ TEST(FdConsoleTest, ARefusedBlockIsHandedOverWhereItLies) {
   EXPECT_NE(handed.thread, command);
   EXPECT_EQ(handed.bytes, refused.bytes);
   EXPECT_EQ(handed.size, refused.size);
+}
+
+TEST(FdConsoleTest, ARegularFileIsWrittenByTheWriterAlone) {
+  // A file's writes block when its file system does: none is made by the command.
+  TemporaryFile file;
+  writes.clear();
+  FdConsole::Options options;
+  options.write = RecordingWrite;
+  std::string expected;
+  {
+    FdConsole console(file.fd, FdConsole::Encoding::Bytes, options);
+    for (int command = 0; command < 3; ++command) {
+      expected += NumberedLines(console, 25000);
+      console.Flush();
+    }
+  }
+  EXPECT_TRUE(file.Text() == expected);
+  const std::lock_guard lock(writesMutex);
+  ASSERT_FALSE(writes.empty());
+  for (const Write& write : writes) {
+    EXPECT_NE(write.thread, std::this_thread::get_id()) << "the command wrote to the file";
+  }
+}
+
+TEST(FdConsoleTest, AnInterruptedWriteIsTriedAgainAndIsNoFailure) {
+  // Written by the command (a pipe read as it fills) and by the writer (a file).
+  for (const bool file : {false, true}) {
+    Pipe pipe;
+    TemporaryFile written;
+    auto reader = std::async(std::launch::async, [&] { return ReadSlowly(pipe.read, 1ms); });
+    Notices notices;
+    notices.options.write = InterruptedWrite;
+    std::string expected;
+    std::size_t lost = 1;
+    {
+      FdConsole console(file ? written.fd : pipe.write, FdConsole::Encoding::Bytes,
+                        notices.options);
+      for (int command = 0; command < 3; ++command) {
+        expected += NumberedLines(console, 20000);
+        console.Flush();
+      }
+      lost = console.Finish();
+    }
+    pipe.CloseWriter();
+    const std::string read = reader.get();
+    EXPECT_EQ(lost, 0u) << file;
+    EXPECT_TRUE((file ? written.Text() : read) == expected) << file;
+    EXPECT_EQ(notices.Said(), "") << file;
+  }
+}
+
+TEST(FdConsoleTest, AWriterThatHasCaughtUpIsWaitedForAgain) {
+  // A disk slower than the commands for a while: a command waits for the writer a little, then
+  // goes on, and the next do not wait; once the writer has caught up, a command waits again,
+  // so that one buffer is all the console holds.
+  TemporaryFile file;
+  FdConsole::Options options;
+  options.write = GatedWrite;
+  FdConsole console(file.fd, FdConsole::Encoding::Bytes, options);
+  std::string expected;
+  const auto commandTakes = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    expected += NumberedLines(console, 100);
+    console.Flush();
+    return std::chrono::steady_clock::now() - start;
+  };
+  SetGate(false);
+  EXPECT_GE(commandTakes(), FdConsole::kCommandPatience);  // waited for the writer in vain
+  EXPECT_LT(commandTakes(), FdConsole::kCommandPatience);  // not waited for
+  SetGate(true);
+  EXPECT_TRUE(Eventually([&] { return file.Text().size() == expected.size(); }));
+  SetGate(false);
+  EXPECT_GE(commandTakes(), FdConsole::kCommandPatience);  // waited for again
+  SetGate(true);
+  console.Finish();
+  EXPECT_TRUE(file.Text() == expected);
+}
+
+TEST(FdConsoleTest, LinesAfterTheEndAreDroppedAndCounted) {
+  Pipe pipe;
+  Notices notices;
+  FdConsole console(pipe.write, FdConsole::Encoding::Bytes, notices.options);
+  console.WriteLine("before");
+  EXPECT_EQ(console.Finish(), 0u);
+  console.WriteLine("after");
+  console.Flush();
+  EXPECT_EQ(console.Finish(), 6u);
+  EXPECT_EQ(ReadWaiting(pipe.read), "before\n");
 }
 
 TEST(FdConsoleTest, ALongCommandWritesBeforeItEnds) {
@@ -495,6 +621,140 @@ TEST(FdConsoleTest, PastThePendingLimitAReaderThatTakesNothingIsGivenUpOn) {
   EXPECT_TRUE(expected.starts_with(read));
 }
 
+TEST(FdConsoleTest, PastThePendingLimitAReaderGivenUpOnIsNotWaitedForAgain) {
+  // The reader takes nothing: the first command past the limit waits the end's patience for it,
+  // and no later command waits again, each answering at once.
+  std::signal(SIGPIPE, SIG_IGN);
+  Pipe pipe;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
+  options.pendingLimit = std::size_t{512} << 10;
+  options.endPatience = 1s;
+  FdConsole console(pipe.write, FdConsole::Encoding::Bytes, options);
+  ASSERT_TRUE(FinishesInTime(pipe, [&] {
+    NumberedLines(console, 50000);  // 540 KB: what the pipe does not hold waits
+    console.Flush();
+    const auto start = std::chrono::steady_clock::now();
+    NumberedLines(console, 50000);  // past the limit
+    console.Flush();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, options.endPatience);
+    for (int command = 0; command < 3; ++command) {
+      const auto begun = std::chrono::steady_clock::now();
+      NumberedLines(console, 50000);
+      console.Flush();
+      EXPECT_LT(std::chrono::steady_clock::now() - begun, options.endPatience / 2) << command;
+    }
+  }));
+  pipe.CloseReader();  // the end then sees a reader that has gone, and does not wait
+}
+
+// Bytes that a full disk holds back wait in the queue, byte for byte: a block of known size meets
+// the pending limit exactly where the case puts it.
+struct LimitCase {
+  const char* what;
+  std::size_t waiting;  // held back before the block, 0 for nothing
+  std::size_t block;
+  bool kept;
+};
+
+class FdConsoleLimitTest : public testing::TestWithParam<LimitCase> {
+ protected:
+  void TearDown() override { failWith = 0; }
+};
+
+constexpr std::size_t kSmallLimit = 1000;
+
+// Lines of exactly `bytes` bytes in all.
+std::string LinesOfSize(Console& console, std::size_t bytes) {
+  const std::string line(bytes - 1, 'x');
+  console.WriteLine(line);
+  console.Flush();
+  return line + "\n";
+}
+
+TEST_P(FdConsoleLimitTest, ABlockWithinTheLimitIsKeptAndOnePastItDropped) {
+  const LimitCase& c = GetParam();
+  TemporaryFile file;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
+  options.write = FailingWrite;
+  options.pendingLimit = kSmallLimit;
+  std::string expected;
+  std::size_t lost = 0;
+  {
+    FdConsole console(file.fd, FdConsole::Encoding::Bytes, options);
+    failWith = ENOSPC;
+    if (c.waiting > 0) expected += LinesOfSize(console, c.waiting);
+    const std::string block = LinesOfSize(console, c.block);
+    if (c.kept) expected += block;
+    failWith = 0;
+    console.Flush();  // tried again
+    EXPECT_TRUE(Eventually([&] { return file.Text().size() == expected.size(); }));
+    lost = console.Finish();
+  }
+  EXPECT_TRUE(file.Text() == expected);
+  EXPECT_EQ(lost, c.kept ? 0 : c.block);
+  std::string said = Notice("plus de place sur le disque ; la suite attend la prochaine commande");
+  if (!c.kept)
+    said += Notice("ce qui attend d'être écrit a atteint sa limite ; la suite est perdue");
+  said += Notice("l'écriture a repris");
+  if (!c.kept) said += Notice(std::to_string(c.block) + " octets n'ont pas été écrits");
+  EXPECT_EQ(notices.Said(), said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FdConsoleLimitTest,
+    testing::Values(LimitCase{"LargerThanTheLimitWithNothingWaiting", 0, 3 * kSmallLimit, true},
+                    LimitCase{"ExactlyTheLimit", 400, kSmallLimit - 400, true},
+                    LimitCase{"OneBytePastTheLimit", 400, kSmallLimit - 399, false}),
+    ParamName());
+
+TEST(FdConsoleTest, PastThePendingLimitTheDroppingEndsOnceTheWriterHasCaughtUp) {
+  TemporaryFile file;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
+  options.write = FailingWrite;
+  options.pendingLimit = kSmallLimit;
+  std::string expected;
+  std::size_t lost = 0;
+  {
+    FdConsole console(file.fd, FdConsole::Encoding::Bytes, options);
+    failWith = ENOSPC;
+    expected += LinesOfSize(console, 600);
+    LinesOfSize(console, 600);  // past the limit: dropped
+    LinesOfSize(console, 100);  // within it, but dropped too: the reader misses one stretch
+    failWith = 0;
+    console.Flush();
+    EXPECT_TRUE(Eventually([&] { return file.Text().size() == expected.size(); }));
+    expected += LinesOfSize(console, 600);  // caught up: kept
+    lost = console.Finish();
+  }
+  failWith = 0;
+  EXPECT_TRUE(file.Text() == expected);
+  EXPECT_EQ(lost, 700u);
+}
+
+TEST(FdConsoleTest, AReaderThatGoesWhileBytesWaitHasThemAllCounted) {
+  std::signal(SIGPIPE, SIG_IGN);
+  Pipe pipe;
+  ASSERT_GT(::fcntl(pipe.write, F_SETPIPE_SZ, 4096), 0);
+  const int held = ::fcntl(pipe.write, F_GETPIPE_SZ);
+  Notices notices;
+  std::optional<FdConsole> console(std::in_place, pipe.write, FdConsole::Encoding::Bytes,
+                                   notices.options);
+  const std::string expected = NumberedLines(*console, 100000);  // 1.1 MB, nearly all waiting
+  ASSERT_TRUE(FinishesInTime(pipe, [&] { console->Flush(); }));
+  const std::string read = ReadBytes(pipe.read, 10000);
+  pipe.CloseReader();  // what the pipe holds then is lost with the rest
+  std::size_t lost = 0;
+  ASSERT_TRUE(FinishesInTime(pipe, [&] { lost = console->Finish(); }));
+  EXPECT_TRUE(expected.starts_with(read));
+  EXPECT_LE(read.size() + lost, expected.size());
+  EXPECT_GE(read.size() + lost + static_cast<std::size_t>(held), expected.size());
+  EXPECT_EQ(notices.Said(), Notice("le lecteur est parti ; la suite est perdue") +
+                                Notice(std::to_string(lost) + " octets n'ont pas été écrits"));
+}
+
 TEST(FdConsoleTest, InterruptedAndPartialWritesLoseNothing) {
   // A small pipe, a reader that takes little at a time, and a signal every millisecond that
   // interrupts the console's waits and writes, on the command's thread and on the writer's.
@@ -563,6 +823,30 @@ TEST_P(FdConsoleFailureTest, KeepsTheBytesSaysSoOnceAndLosesNothingOnceWritesGoT
     console.Flush();  // a command that writes nothing tries again
     EXPECT_TRUE(Eventually([&] { return file.Text().size() == expected.size(); }));
     expected += NumberedLines(console, 10);
+    EXPECT_EQ(console.Finish(), 0u);
+  }
+  EXPECT_TRUE(file.Text() == expected);
+  EXPECT_EQ(notices.Said(),
+            Notice(std::string(GetParam().said) + " ; la suite attend la prochaine commande") +
+                Notice("l'écriture a repris"));
+}
+
+TEST_P(FdConsoleFailureTest, AKindSaidOnceIsNotSaidAgainNorIsItsEnd) {
+  TemporaryFile file;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
+  options.write = FailingWrite;
+  std::string expected;
+  {
+    FdConsole console(file.fd, FdConsole::Encoding::Bytes, options);
+    for (int time = 0; time < 2; ++time) {
+      failWith = GetParam().error;
+      expected += NumberedLines(console, 10);
+      console.Flush();
+      failWith = 0;
+      console.Flush();
+      EXPECT_TRUE(Eventually([&] { return file.Text().size() == expected.size(); })) << time;
+    }
     EXPECT_EQ(console.Finish(), 0u);
   }
   EXPECT_TRUE(file.Text() == expected);
@@ -648,6 +932,32 @@ TEST(FdConsoleTest, AFileSystemThatFillsLosesNothingOnceSpaceReturns) {
   ::rmdir(folder);
 }
 
+TEST(FdConsoleTest, AStandardErrorNobodyReadsHoldsUpNothing) {
+  // Standard error a pipe that is full and never read, as 2>&1 into a reader that has stopped:
+  // a notice from a command, and the one at the end, are given up on, not waited for.
+  std::signal(SIGPIPE, SIG_IGN);
+  Pipe errors;
+  ::fcntl(errors.write, F_SETFL, O_NONBLOCK);
+  const std::string filler(4096, 'e');
+  while (::write(errors.write, filler.data(), filler.size()) > 0) {
+  }
+  ::fcntl(errors.write, F_SETFL, 0);
+  Pipe pipe;
+  pipe.CloseReader();
+  FdConsole::Options options;
+  options.noticeFd = errors.write;
+  options.endPatience = kPatience;
+  std::size_t lost = 0;
+  // Should the console block, the reader of its standard error goes, and it fails at once.
+  ASSERT_TRUE(FinishesInTime(errors, [&] {
+    FdConsole console(pipe.write, FdConsole::Encoding::Bytes, options);
+    console.WriteLine("une ligne");
+    console.Flush();  // « le lecteur est parti »
+    lost = console.Finish();
+  }));
+  EXPECT_EQ(lost, 10u);
+}
+
 TEST(FdConsoleTest, NoticesAreInTheLocalesEncoding) {
   struct Case {
     const char* locale;
@@ -657,7 +967,7 @@ TEST(FdConsoleTest, NoticesAreInTheLocalesEncoding) {
       {"C.UTF-8",
        "erreur d'entr\xC3\xA9"
        "e-sortie"},
-      {"C", "erreur d'entr?e-sortie"},
+      {"C", "erreur d'entree-sortie"},
   };
   for (const Case& c : cases) {
     Notices notices;
@@ -734,6 +1044,160 @@ TEST(FdConsoleTest, AUtf8TerminalGetsUtf8AndAnythingElseTheBytes) {
   }
   const std::string utf8 = "t\xC3\xAAte \xE2\x82\xAC \xC5\x93 \xC2\x81\nfin\n";
   EXPECT_EQ(ReadBytes(pipe.read, utf8.size() + 1, 500ms), utf8);
+}
+
+TEST(FdConsoleTest, AHurriedEndGivesUpSooner) {
+  // A reader that takes nothing, and a second ending signal before or while the end waits.
+  for (const bool during : {false, true}) {
+    Pipe pipe;
+    Notices notices;
+    FdConsole::Options& options = notices.options;
+    options.endPatience = 60s;
+    options.hurriedPatience = kPatience;
+    FdConsole console(pipe.write, FdConsole::Encoding::Bytes, options);
+    const std::string expected = NumberedLines(console, 100000);
+    if (!during) console.Hurry();
+    auto end = std::async(std::launch::async, [&] { return console.Finish(); });
+    if (during) {
+      std::this_thread::sleep_for(kPatience);
+      console.Hurry();
+    }
+    ASSERT_EQ(end.wait_for(kBound), std::future_status::ready) << during;
+    const std::size_t lost = end.get();
+    EXPECT_EQ(ReadWaiting(pipe.read).size() + lost, expected.size()) << during;
+    EXPECT_EQ(notices.Said(), Notice("le lecteur n'a rien pris depuis 1 s ; " +
+                                     std::to_string(lost) + " octets n'ont pas été écrits"))
+        << during;
+  }
+}
+
+// Another view of the console gets each block as the core wrote it, before the reader does, and
+// whatever becomes of it.
+TEST(FdConsoleTest, EveryBlockIsEchoedAsTheCoreWroteItBeforeItIsWritten) {
+  std::signal(SIGPIPE, SIG_IGN);
+  struct Case {
+    const char* what;
+    bool readerGone;
+    FdConsole::Encoding encoding;
+  };
+  for (const Case& c : {Case{"a reader that takes them", false, FdConsole::Encoding::Bytes},
+                        Case{"a terminal in UTF-8", false, FdConsole::Encoding::Utf8},
+                        Case{"a reader that has gone", true, FdConsole::Encoding::Bytes}}) {
+    Pipe pipe;
+    Notices notices;
+    if (c.readerGone) pipe.CloseReader();
+    std::vector<std::string> echoed;
+    std::string read;
+    std::vector<std::string> readThen;  // by the reader, when each block is echoed
+    FdConsole::Options& options = notices.options;
+    options.echo = [&](std::string_view block) {
+      echoed.emplace_back(block);
+      if (!c.readerGone) read += ReadWaiting(pipe.read);
+      readThen.push_back(read);
+    };
+    {
+      FdConsole console(pipe.write, c.encoding, options);
+      console.WriteLine("t\xEAte \x80");
+      console.Flush();
+      console.Flush();  // nothing new: nothing echoed
+      console.WriteLine("fin");
+    }
+    EXPECT_EQ(echoed, (std::vector<std::string>{"t\xEAte \x80\n", "fin\n"})) << c.what;
+    const std::string first =
+        c.encoding == FdConsole::Encoding::Utf8 ? "t\xC3\xAAte \xE2\x82\xAC\n" : "t\xEAte \x80\n";
+    EXPECT_EQ(readThen, (std::vector<std::string>{"", c.readerGone ? "" : first})) << c.what;
+  }
+}
+
+TEST(FdConsoleTest, PastThePendingLimitDroppedBlocksAreEchoedToo) {
+  TemporaryFile file;
+  Notices notices;
+  FdConsole::Options& options = notices.options;
+  options.write = FailingWrite;
+  options.pendingLimit = kSmallLimit;
+  std::string echoed;
+  options.echo = [&](std::string_view block) { echoed += block; };
+  std::string expected;
+  {
+    FdConsole console(file.fd, FdConsole::Encoding::Bytes, options);
+    failWith = ENOSPC;
+    for (int command = 0; command < 3; ++command) expected += LinesOfSize(console, 600);
+  }
+  failWith = 0;
+  EXPECT_TRUE(echoed == expected);
+}
+
+// Each standard descriptor closed at the start is opened for what it is for: reading from 0,
+// writing to 1 and 2.
+TEST(StandardStreamsTest, AClosedStandardDescriptorIsOpenedForItsUse) {
+  for (const std::vector<int>& closed :
+       {std::vector<int>{0}, std::vector<int>{1}, std::vector<int>{2}, std::vector<int>{0, 1, 2}}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (const int fd : closed) ::close(fd);
+      OpenMissingStandardDescriptors();
+      char byte = 0;
+      if (::read(0, &byte, 1) < 0) ::_exit(10);
+      if (!WriteAll(1, "x") || !WriteAll(2, "x")) ::_exit(11);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << closed.size() << status;
+  }
+}
+
+TEST(StandardStreamsTest, WriteAllWritesEveryByteThroughInterruptionsAndAFullPipe) {
+  // A small pipe, read slowly; a signal every millisecond interrupts the writes, and a
+  // descriptor made non-blocking by someone else refuses them until there is room.
+  struct sigaction interrupt {};
+  interrupt.sa_handler = [](int) {};
+  sigemptyset(&interrupt.sa_mask);
+  interrupt.sa_flags = 0;  // no SA_RESTART: a blocked write returns early
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGALRM, &interrupt, &before), 0);
+  const std::string bytes = NumberedText(20000);
+  for (const bool nonBlocking : {false, true}) {
+    Pipe pipe;
+    ASSERT_GT(::fcntl(pipe.write, F_SETPIPE_SZ, 4096), 0);
+    if (nonBlocking) ::fcntl(pipe.write, F_SETFL, O_NONBLOCK);
+    auto reader = std::async(std::launch::async, [&] {
+      sigset_t alarm;
+      sigemptyset(&alarm);
+      sigaddset(&alarm, SIGALRM);
+      ::pthread_sigmask(SIG_BLOCK, &alarm, nullptr);  // the signals are for the writer
+      return ReadSlowly(pipe.read, 2ms);
+    });
+    itimerval every{{0, 1000}, {0, 1000}};
+    ASSERT_EQ(::setitimer(ITIMER_REAL, &every, nullptr), 0);
+    const bool written = WriteAll(pipe.write, bytes);
+    itimerval stop{};
+    ::setitimer(ITIMER_REAL, &stop, nullptr);
+    pipe.CloseWriter();
+    EXPECT_TRUE(written) << nonBlocking;
+    EXPECT_TRUE(reader.get() == bytes) << nonBlocking;
+  }
+  ::sigaction(SIGALRM, &before, nullptr);
+}
+
+TEST(StandardStreamsTest, WriteAllTellsAReaderThatHasGone) {
+  std::signal(SIGPIPE, SIG_IGN);
+  Pipe pipe;
+  pipe.CloseReader();
+  EXPECT_FALSE(WriteAll(pipe.write, "x"));
+  EXPECT_EQ(errno, EPIPE);
+}
+
+TEST(StandardStreamsTest, TheProgramsTextsAreInTheLocalesEncoding) {
+  const std::string french = "« Références » à l'œil — 5 €";
+  {
+    const Locale utf8("C.UTF-8");
+    EXPECT_EQ(InLocaleEncoding(french), french);
+  }
+  const Locale c("C");
+  EXPECT_EQ(InLocaleEncoding(french), "\" References \" a l'oeil - 5 EUR");
+  EXPECT_EQ(InLocaleEncoding("\xE2\x86\x92 \xFF"), "? ?");  // outside Windows-1252, not UTF-8
 }
 
 TEST(FdConsoleTest, ClosedStandardDescriptorsOpenOnDevNull) {

@@ -1,12 +1,23 @@
 // The program's end on a signal: the event loop ends as a close of the window ends it, with
-// 128 + the signal's number, even from inside a box's own loop.
+// 128 + the signal's number, even from inside a box's own loop; once it has ended, a later
+// signal hurries the console's end; the status says when console bytes were lost.
 #include "app/shutdown.h"
+
+#include <fcntl.h>     // pipe2
+#include <sys/wait.h>  // waitpid
+#include <unistd.h>
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <csignal>
+#include <future>
+#include <optional>
+#include <utility>  // std::exchange
+
+#include "console/fd_console.h"
 
 namespace {
 
@@ -71,8 +82,7 @@ class ShutdownTest : public QObject {
     std::signal(SIGHUP, SIG_DFL);
   }
 
-  // While the console writes out what waits, a second signal is handled as before the program
-  // took it: by default, it ends the process at once.
+  // Once the program is done with them, the signals are handled as before it took them.
   void afterwardsTheSignalsAreHandledAsBefore() {
     const Handler before = HandlerOf(SIGTERM);
     {
@@ -80,6 +90,102 @@ class ShutdownTest : public QObject {
       QVERIFY(HandlerOf(SIGTERM) != before);
     }
     QVERIFY(HandlerOf(SIGTERM) == before);
+  }
+
+  // A command that runs the event loop (a box, say) after the first signal: the loop still ends
+  // with the first signal's status.
+  void theLoopEndsWithTheFirstSignalsStatus() {
+    const maladies::SignalEnding ending;
+    QTimer::singleShot(0, [] {
+      ::raise(SIGTERM);
+      QCoreApplication::processEvents();
+      ::raise(SIGINT);
+      QCoreApplication::processEvents();
+    });
+    QCOMPARE(RunLoop(), 128 + SIGTERM);
+  }
+
+  // More signals than the pipe holds, before the loop reads any: the handler never waits.
+  void aFloodOfSignalsNeverBlocks() {
+    const maladies::SignalEnding ending;
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+      for (int i = 0; i < 100000; ++i) ::raise(SIGTERM);
+      ::_exit(0);
+    }
+    int status = -1;
+    for (int tries = 0; tries < 1000 && ::waitpid(child, &status, WNOHANG) == 0; ++tries) {
+      QTest::qWait(10);
+    }
+    if (status == -1) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      QFAIL("the signal handler blocked");
+    }
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  // After the loop has ended on a signal, a later signal shortens the console's wait for a
+  // reader that takes nothing: one that came before the end began, or one that comes during it.
+  void aLaterSignalHurriesTheConsolesEnd_data() {
+    QTest::addColumn<bool>("beforeTheEnd");
+    QTest::newRow("before the end began") << true;
+    QTest::newRow("while the end waits") << false;
+  }
+  void aLaterSignalHurriesTheConsolesEnd() {
+    QFETCH(bool, beforeTheEnd);
+    using namespace std::chrono_literals;
+    int ends[2];
+    QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);  // never read while the end waits
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    maladies::FdConsole::Options options;
+    options.endPatience = 60s;
+    options.hurriedPatience = 100ms;
+    options.noticeFd = nowhere;
+    std::optional<maladies::FdConsole> console(std::in_place, ends[1],
+                                               maladies::FdConsole::Encoding::Bytes, options);
+    for (int i = 0; i < 20000; ++i) console->WriteLine("ligne de la console");
+    {
+      maladies::SignalEnding ending;
+      ::raise(SIGTERM);
+      QCOMPARE(RunLoop(), 128 + SIGTERM);
+      if (beforeTheEnd) ::raise(SIGINT);
+      ending.HurryOnSignal(*console);
+      auto end = std::async(std::launch::async, [&] { return console->Finish(); });
+      bool waited = true;
+      if (!beforeTheEnd) {
+        waited = end.wait_for(300ms) == std::future_status::timeout;
+        ::raise(SIGINT);
+      }
+      const bool ended = end.wait_for(10s) == std::future_status::ready;
+      // Otherwise the reader goes, and the end with it, before the test fails.
+      if (!ended) ::close(std::exchange(ends[0], -1));
+      const std::size_t lost = end.get();
+      QVERIFY(waited);
+      QVERIFY(ended);
+      QVERIFY(lost > 0);
+    }
+    console.reset();
+    if (ends[0] >= 0) ::close(ends[0]);
+    ::close(ends[1]);
+    ::close(nowhere);
+  }
+
+  void theStatusSaysWhenBytesWereLost_data() {
+    QTest::addColumn<int>("loopStatus");
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<int>("status");
+    QTest::newRow("a close, nothing lost") << 0 << 0 << 0;
+    QTest::newRow("a close, bytes lost") << 0 << 12345 << 1;
+    QTest::newRow("SIGTERM, nothing lost") << 128 + SIGTERM << 0 << 128 + SIGTERM;
+    QTest::newRow("SIGINT, bytes lost") << 128 + SIGINT << 1 << 128 + SIGINT;
+  }
+  void theStatusSaysWhenBytesWereLost() {
+    QFETCH(int, loopStatus);
+    QFETCH(int, lost);
+    QFETCH(int, status);
+    QCOMPARE(maladies::EndStatus(loopStatus, static_cast<std::size_t>(lost)), status);
   }
 };
 

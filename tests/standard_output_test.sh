@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The built program, started as a user starts it, its standard output on a pipe, closed, on a
 # pipe whose reader goes, is slow or never reads, and on a file system that fills; driven with
-# xdotool inside the X server that x_server.sh gives it. Every wait is bounded.
+# xdotool inside the X server that x_server.sh gives it, and ended every way it can be: a close,
+# signals, its window destroyed, its display lost. Every wait is bounded.
 #   standard_output_test.sh MALADIES DATA_FILE TRANSCRIPT CLOSE_WINDOW CASE
-# CASE: pipe, closed, reader_gone, terminate, never_read or full_disk.
+# CASE: pipe, closed, reader_gone, terminate, never_read, full_disk, second_signal,
+# window_destroyed, display_lost, display_killed or display_lost_then_signal.
 set -euo pipefail
 maladies=$1
 base=$2
@@ -70,12 +72,13 @@ ended() {
   state=$(ps -o stat= -p "$pid" 2>/dev/null) || return 0
   case $state in Z*) return 0 ;; *) return 1 ;; esac
 }
-# The status the program ended with, once it has ended.
-status_of_program() {
-  local status=0
+# Sets status to the one the program ended with, once it has ended. In this shell, never in a
+# command substitution: a subshell cannot wait for its parent's child, and reports a status of
+# its own (-1, 127) whenever this shell has reaped the child after forking it.
+wait_for_status() {
+  status=0
   wait "$pid" || status=$?
   pid=
-  echo "$status"
 }
 
 # The window's outer bounds are 205,121; under Xvfb there is no frame. Centres of the buttons:
@@ -96,7 +99,10 @@ initialise_until() {
 # the window takes no further click.
 author_answers() {
   for _ in $(seq 5); do
-    ! ended || fail "the program ended with status $(status_of_program)"
+    if ended; then
+      wait_for_status
+      fail "the program ended with status $status"
+    fi
     author
     within 2 xdotool search --onlyvisible --name '^ $' >/dev/null 2>&1 && return
   done
@@ -120,6 +126,49 @@ slow_reader() {
 
 # The console's notices among what Qt may say on standard error.
 notices() { grep '^maladies: console' stderr || true; }
+
+# A reader at 2 MB/s far behind a long count on a base eight times the shipped one: the program
+# is started, initialised, and made to count twice, the second count's end still on its way.
+behind_a_long_count() {
+  for _ in 1 2 3 4 5 6 7 8; do cat "$base"; done >enr_mal_0.txt
+  expected
+  mkfifo console
+  slow_reader received <console &
+  others+=($!)
+  "$maladies" >console 2>stderr &
+  pid=$!
+  placed
+  initialise_until at_least received "$(size_of expected/1)"
+  count
+  # The count has run once its output flows.
+  within 20 at_least received $(($(size_of expected/1) + 200000)) || fail "the count wrote nothing"
+}
+# Once the program has ended with the status $1: the reader got the console of whole commands,
+# byte for byte.
+ended_with_whole_commands() {
+  within 60 ended || fail "the program goes on"
+  wait_for_status
+  [ "$status" = "$1" ] || fail "the program ended with status $status"
+  wait "${others[0]}" || true
+  cmp -s received expected/2 || cmp -s received expected/3 ||
+    fail "the reader got $(size_of received) bytes, not the console of whole commands" \
+      "($(size_of expected/2) or $(size_of expected/3)); they end with:" \
+      "$(tail -c 40 received | od -c | tail -3)"
+}
+# A pipe that nobody reads, held open, behind a count: what the pipe does not hold waits.
+never_read_after_a_count() {
+  mkfifo console
+  sleep 1000 <console &
+  others+=($!)
+  "$maladies" >console 2>stderr &
+  pid=$!
+  placed
+  initialise_until wrote_at_least 1
+  count
+  within 20 wrote_at_least 65536 || fail "the count wrote nothing"
+}
+# What the pipe took, as the kernel counts it.
+wrote_at_least() { [ "$(awk '/^wchar:/ {print $2}' "/proc/$pid/io")" -ge "$1" ]; }
 
 case $case in
 pipe)
@@ -163,54 +212,83 @@ reader_gone)
   author_answers
   [ "$(notices)" = 'maladies: console : le lecteur est parti ; la suite est perdue' ] ||
     fail "not said once that the reader went"
+  # What it missed is counted at the end, and the status says that bytes were lost.
+  xdotool key Return
+  "$close_window" "$(window '^Expert$')" || fail "could not ask the window to close"
+  within 15 ended || fail "the program goes on 15 s after its window was closed"
+  wait_for_status
+  [ "$status" = 1 ] || fail "the program ended with status $status"
+  notices | tail -1 | grep -Eqx "maladies: console : [0-9]+ octets n'ont pas été écrits" ||
+    fail "nothing said of the bytes not written"
   ;;
 terminate)
   # SIGTERM while a slow reader is far behind a long count: the queue is written out, the
   # reader gets whole commands, and the status is 128 + 15.
-  for _ in 1 2 3 4 5 6 7 8; do cat "$base"; done >enr_mal_0.txt
-  expected
-  mkfifo console
-  slow_reader received <console &
-  others+=($!)
-  "$maladies" >console 2>stderr &
-  pid=$!
-  placed
-  initialise_until at_least received "$(size_of expected/1)"
-  count
-  # The count has run once its output flows.
-  within 20 at_least received $(($(size_of expected/1) + 200000)) || fail "the count wrote nothing"
+  behind_a_long_count
   count
   sleep 0.05
   kill -TERM "$pid"
-  within 60 ended || fail "the program goes on after SIGTERM"
-  status=$(status_of_program)
-  [ "$status" = 143 ] || fail "SIGTERM ended the program with status $status"
-  wait "${others[0]}" || true
-  cmp -s received expected/2 || cmp -s received expected/3 ||
-    fail "the reader got $(size_of received) bytes, not the console of whole commands" \
-      "($(size_of expected/2) or $(size_of expected/3)); they end with:" \
-      "$(tail -c 40 received | od -c | tail -3)"
+  ended_with_whole_commands 143
+  ;;
+second_signal)
+  # A second SIGTERM while the console waits for a reader that takes nothing: the wait goes on
+  # with a second's patience, not ten, says what was not written, and the status stays 143.
+  never_read_after_a_count
+  kill -TERM "$pid"
+  sleep 1
+  ! ended || fail "the first signal ended the program without letting the console drain"
+  kill -TERM "$pid"
+  within 5 ended || fail "the program goes on 5 s after a second signal"
+  wait_for_status
+  [ "$status" = 143 ] || fail "the program ended with status $status"
+  notices | grep -Eqx "maladies: console : le lecteur n'a rien pris depuis 1 s ; [0-9]+ octets n'ont pas été écrits" ||
+    fail "nothing said of the bytes not written"
+  ;;
+window_destroyed)
+  # The window destroyed from outside, as xdotool windowclose does: a close, whose console is
+  # written out whole for the reader far behind.
+  behind_a_long_count
+  xdotool windowclose "$(window '^Expert$')"
+  ended_with_whole_commands 0
+  ;;
+display_lost | display_killed)
+  # The X server ends, or kills the program's connection as xkill does: Qt ends the process
+  # with 1, and the console is written out first for the reader far behind; one line says why.
+  behind_a_long_count
+  if [ "$case" = display_lost ]; then
+    kill -TERM "$(pgrep -P "$PPID" -x Xvfb)" || fail "no X server to end"
+  else
+    xkill -id "$(window '^Expert$')" >/dev/null || fail "xkill failed"
+  fi
+  ended_with_whole_commands 1
+  grep -qx "maladies: la connexion à l'écran est perdue" stderr ||
+    fail "nothing said of the lost display"
+  ;;
+display_lost_then_signal)
+  # The X server ends while a reader takes nothing: the console waits for it as at any end, and
+  # a signal then hurries that wait as it does after a close.
+  never_read_after_a_count
+  kill -TERM "$(pgrep -P "$PPID" -x Xvfb)" || fail "no X server to end"
+  within 5 grep -q 'connexion' stderr || fail "nothing said of the lost display"
+  sleep 1
+  ! ended || fail "the lost display ended the program without letting the console drain"
+  kill -TERM "$pid"
+  within 5 ended || fail "the program goes on 5 s after a signal"
+  wait_for_status
+  [ "$status" = 1 ] || fail "the program ended with status $status"
+  notices | grep -Eqx "maladies: console : le lecteur n'a rien pris depuis 1 s ; [0-9]+ octets n'ont pas été écrits" ||
+    fail "nothing said of the bytes not written"
   ;;
 never_read)
   # A reader that holds the pipe open and never reads: once the window is closed, the program
-  # gives up on it within the bound and says what was not written.
-  mkfifo console
-  sleep 1000 <console &
-  others+=($!)
-  "$maladies" >console 2>stderr &
-  pid=$!
-  placed
-  # What the pipe took, as the kernel counts it.
-  wrote_at_least() { [ "$(awk '/^wchar:/ {print $2}' "/proc/$pid/io")" -ge "$1" ]; }
-  initialise_until wrote_at_least 1
-  count
-  within 20 wrote_at_least 65536 || fail "the count wrote nothing"
+  # gives up on it within the bound, says what was not written, and ends with 1.
+  never_read_after_a_count
   start=$(date +%s%N)
   "$close_window" "$(window '^Expert$')" || fail "could not ask the window to close"
   within 15 ended || fail "the program goes on 15 s after its window was closed"
   took=$((($(date +%s%N) - start) / 1000000))
-  status=$(status_of_program)
-  [ "$status" = 0 ] || fail "the program ended with status $status"
+  wait_for_status
+  [ "$status" = 1 ] || fail "the program ended with status $status"
   notices | grep -Eqx "maladies: console : le lecteur n'a rien pris depuis 10 s ; [0-9]+ octets n'ont pas été écrits" ||
     fail "nothing said of the bytes not written"
   echo "ended ${took} ms after the close"

@@ -32,9 +32,9 @@
 #include "app/text.h"
 #include "app/tform1.h"
 #include "base/windows1252.h"
+#include "console/fd_console.h"
 #include "search/console.h"
 #include "search/count.h"
-#include "search/fd_console.h"
 #include "search/initialise.h"
 
 using maladies::FromWindows1252;

@@ -17,7 +17,7 @@
 
 #include "base/messages.h"  // ShownName
 #include "base/regular_file.h"
-#include "search/fd_console.h"  // WriteAll
+#include "console/standard_streams.h"  // WriteAll
 
 namespace maladies::check {
 namespace {

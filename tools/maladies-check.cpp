@@ -9,7 +9,7 @@
 
 #include "base/loader.h"  // kDataFileName
 #include "base/version.h"
-#include "search/fd_console.h"  // OpenMissingStandardDescriptors
+#include "console/standard_streams.h"  // OpenMissingStandardDescriptors
 #include "tools/correct.h"
 #include "tools/output.h"
 #include "tools/summary.h"

@@ -10,7 +10,7 @@
 #include "base/messages.h"  // SystemMessage, ShownName
 #include "base/utf8.h"
 #include "base/windows1252.h"
-#include "search/fd_console.h"  // WriteAll, LocaleSpeaksUtf8
+#include "console/standard_streams.h"  // WriteAll, LocaleSpeaksUtf8
 
 namespace maladies::check {
 namespace {

@@ -24,8 +24,8 @@
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "app/tform1.h"
+#include "console/fd_console.h"
 #include "search/console.h"
-#include "search/fd_console.h"
 
 namespace {
 

@@ -104,22 +104,22 @@ class DesktopTest : public QObject {
                             << QByteArray("enr_mal_0.txt") << false;
     QTest::newRow("-h before a wrong one") << QByteArrayList{"-h", "--base", "b"} << 0 << usage
                                            << "" << QByteArray("enr_mal_0.txt") << false;
-    QTest::newRow("unknown option")
-        << QByteArrayList{"--couleur"} << 2 << ""
-        << "Option inconnue \"couleur\".\n" + usage << QByteArray("enr_mal_0.txt") << false;
+    QTest::newRow("unknown option") << QByteArrayList{"--couleur"} << 2 << ""
+                                    << "maladies: Option inconnue \"couleur\".\n" + usage
+                                    << QByteArray("enr_mal_0.txt") << false;
     QTest::newRow("a file alone") << QByteArrayList{"enr_mal_0.txt"} << 2 << ""
-                                  << "Argument inattendu : \"enr_mal_0.txt\".\n" + usage
+                                  << "maladies: Argument inattendu : \"enr_mal_0.txt\".\n" + usage
                                   << QByteArray("enr_mal_0.txt") << false;
     QTest::newRow("a file alone in UTF-8")
         << QByteArrayList{"t\xC3\xAAte"} << 2 << ""
-        << QString::fromUtf8("Argument inattendu : \"tête\".\n") + usage
+        << QString::fromUtf8("maladies: Argument inattendu : \"tête\".\n") + usage
         << QByteArray("enr_mal_0.txt") << false;
     QTest::newRow("--base without its file")
         << QByteArrayList{"--base"} << 2 << ""
-        << QString::fromUtf8("Valeur manquante après \"--base\".\n") + usage
+        << QString::fromUtf8("maladies: Valeur manquante après \"--base\".\n") + usage
         << QByteArray("enr_mal_0.txt") << false;
     QTest::newRow("--base empty") << QByteArrayList{"--base", ""} << 2 << ""
-                                  << "--base demande un nom de fichier.\n" + usage
+                                  << "maladies: --base demande un nom de fichier.\n" + usage
                                   << QByteArray("enr_mal_0.txt") << false;
   }
 
@@ -154,28 +154,44 @@ class DesktopTest : public QObject {
   void withoutADisplay_data() {
     QTest::addColumn<QString>("words");
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("display");  // none when empty
+    QTest::addColumn<QString>("display");   // none when empty
+    QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM, not set when empty
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("output");  // its start
     QTest::addColumn<QByteArray>("error");   // whole; %1 stands for $WORK
     const auto run = [](const QByteArray& name, const char* words, int status,
                         const QByteArray& output, const QByteArray& error,
-                        const char* locale = "C.UTF-8", const char* display = "") {
-      QTest::newRow(name.constData())
-          << QString(words) << QString(locale) << QString(display) << status << output << error;
+                        const char* locale = "C.UTF-8", const char* display = "",
+                        const char* platform = "xcb") {
+      QTest::newRow(name.constData()) << QString(words) << QString(locale) << QString(display)
+                                      << QString(platform) << status << output << error;
     };
+    // The program's own words in the locale's encoding: in C, ASCII without accents; the name
+    // keeps its bytes.
     const auto refused = [&](const QByteArray& name, const char* words, const QByteArray& base,
                              const QByteArray& why, const char* locale = "C.UTF-8") {
-      run(name, words, 1, {},
-          "maladies: la base « " + base + " » ne peut pas être ouverte : " + why + ".\n" +
-              kNoDisplayLine,
-          locale);
+      const QByteArray said =
+          QByteArray(locale) == "C"
+              ? "maladies: la base \" " + base + " \" ne peut pas etre ouverte : " + why + ".\n"
+              : "maladies: la base « " + base + " » ne peut pas être ouverte : " + why + ".\n";
+      run(name, words, 1, {}, said + kNoDisplayLine, locale);
     };
     run("--version", "--version", 0, "maladies " MALADIES_VERSION "\n", {});
     run("--help", "--help", 0, "Utilisation : ", {});
-    run("refused", "-x", 2, {}, "Option inconnue \"x\".\nUtilisation : maladies [options]\n");
+    run("refused", "-x", 2, {},
+        "maladies: Option inconnue \"x\".\nUtilisation : maladies [options]\n");
+    run("--help, C", "--help", 0,
+        "Utilisation : maladies [options]\nSysteme d'analyse des maladies : la fenetre \" Expert "
+        "\" porte les commandes, la console (la sortie standard) montre les recherches ; avec "
+        "--fenetre-console, la fenetre \" Console - maladies \" la montre aussi.\n",
+        {}, "C");
     run("nothing else", "", 1, {}, kNoDisplayLine);
     run("nothing else, C", "", 1, {}, kNoDisplayLine, "C");
+    // Qt's xcb platform is the default, and the platforms that need a display name one.
+    for (const char* platform : {"", "xcb:option", "wayland", "xcb;wayland"}) {
+      run(QByteArray("no display for the platform \"") + platform + "\"", "", 1, {}, kNoDisplayLine,
+          "C.UTF-8", "", platform);
+    }
     run("a display that does not open", "", 1, {},
         "maladies: l'affichage graphique ne s'ouvre pas (DISPLAY=:65123) ; lancez maladies depuis "
         "une session de bureau (maladies --help pour l'aide).\n",
@@ -191,6 +207,10 @@ class DesktopTest : public QObject {
     // A name that could drive the terminal is shown without its control characters.
     refused("a name with an escape", "--base \"$(printf '/no\\033[2Jne')\"", "/no?[2Jne",
             "fichier introuvable");
+    refused("a name with DEL and a line end", "--base \"$(printf '/no\\177\\nne')\"", "/no??ne",
+            "fichier introuvable");
+    refused("a missing base, C", "--base /nonexistent/x.txt", "/nonexistent/x.txt",
+            "fichier introuvable", "C");
     for (const char* locale : {"C", "C.UTF-8"}) {
       run(QByteArray("a name with the byte 0xE9 that opens, ") + locale,
           "--base \"$(printf '%s/lat\\351.txt' \"$WORK\")\"", 1, {}, kNoDisplayLine, locale);
@@ -204,6 +224,7 @@ class DesktopTest : public QObject {
     QFETCH(QString, words);
     QFETCH(QString, locale);
     QFETCH(QString, display);
+    QFETCH(QString, platform);
     QFETCH(int, status);
     QFETCH(QByteArray, output);
     QFETCH(QByteArray, error);
@@ -215,7 +236,8 @@ class DesktopTest : public QObject {
     if (!display.isEmpty()) environment.insert("DISPLAY", display);
     environment.remove("WAYLAND_DISPLAY");
     environment.remove("WAYLAND_SOCKET");
-    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.remove("QT_QPA_PLATFORM");
+    if (!platform.isEmpty()) environment.insert("QT_QPA_PLATFORM", platform);
     environment.insert("LC_ALL", locale);
     environment.insert("WORK", work_.path());
     environment.insert("MALADIES", MALADIES_PROGRAM);

@@ -120,6 +120,7 @@ close_and_expect_the_end() {
   wait "$program" || status=$?
   program=
   [ "$status" = 0 ] || fail "the process ended with status $status"
+  ! grep -q 'connexion' "$work/stderr" || fail "a close was taken for a lost display"
 }
 
 case $case in
