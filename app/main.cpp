@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QWidget>  // the console window, let go
 #include <csignal>  // std::signal
-#include <memory>   // std::make_unique
+#include <memory>   // std::unique_ptr
 
 #include "app/console_window_module.h"
 #include "app/program_state.h"
@@ -19,9 +19,8 @@ int main(int argc, char* argv[]) {
   maladies::OpenMissingStandardDescriptors();
   // A console piped into a program that has quit must not end this one.
   std::signal(SIGPIPE, SIG_IGN);
-  // The store alone is 650 KB: the state lives on the heap, not on main's stack.
-  const auto state = std::make_unique<maladies::ProgramState>();
-  if (const auto status = maladies::ReadCommandLine(argc, argv, *state)) return *status;
+  maladies::ProgramState state;
+  if (const auto status = maladies::ReadCommandLine(argc, argv, state)) return *status;
   const auto application = maladies::OpenApplication(argc, argv);
   if (application == nullptr) return maladies::kNoDisplayStatus;
   // The console window, loaded only for --fenetre-console, is told of every block before it goes
@@ -29,7 +28,7 @@ int main(int argc, char* argv[]) {
   // what waits.
   std::unique_ptr<maladies::ConsoleWindowModule> consoleWindow;
   maladies::FdConsole::Options options;
-  if (state->consoleWindow) consoleWindow = maladies::LoadConsoleWindowModule();
+  if (state.consoleWindow) consoleWindow = maladies::LoadConsoleWindowModule();
   if (consoleWindow) {
     options.echo = [module = consoleWindow.get()](std::string_view bytes) { module->Echo(bytes); };
   }
@@ -40,8 +39,8 @@ int main(int argc, char* argv[]) {
   const maladies::DisplayLossEnding displayLoss(console);
   int status = 0;
   {
-    maladies::TForm1 Form1(*state, console);
-    const auto shown = consoleWindow ? consoleWindow->Show(*state, Form1) : nullptr;
+    maladies::TForm1 Form1(state, console);
+    const auto shown = consoleWindow ? consoleWindow->Show(state, Form1) : nullptr;
     Form1.show();
     const maladies::DestroyedWindowEnding destroyed(Form1);
     status = QApplication::exec();
