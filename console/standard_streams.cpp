@@ -70,7 +70,13 @@ bool LocaleSpeaksUtf8() { return std::strcmp(::nl_langinfo(CODESET), "UTF-8") ==
 std::string InLocaleEncoding(std::string_view utf8) {
   if (LocaleSpeaksUtf8()) return std::string(utf8);
   std::string ascii;
+  AppendAscii(ascii, utf8);
+  return ascii;
+}
+
+void AppendAscii(std::string& ascii, std::string_view utf8) {
   for (std::size_t at = 0; at < utf8.size();) {
+    // The texts are the programs' own or made through the table: a byte out of place is one "?".
     const CodePoint point = DecodeUtf8(utf8, at).value_or(CodePoint{0xFFFD, 1});
     at += point.size;
     if (point.code < 0x80) {
@@ -81,7 +87,6 @@ std::string InLocaleEncoding(std::string_view utf8) {
       ascii += '?';
     }
   }
-  return ascii;
 }
 
 }  // namespace maladies

@@ -27,4 +27,8 @@ bool LocaleSpeaksUtf8();
 // the program and the checker write for the user, but the console's, whose bytes are the core's.
 std::string InLocaleEncoding(std::string_view utf8);
 
+// The ASCII form of a UTF-8 text that InLocaleEncoding gives where the locale does not speak
+// UTF-8, appended.
+void AppendAscii(std::string& ascii, std::string_view utf8);
+
 }  // namespace maladies

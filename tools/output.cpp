@@ -2,40 +2,14 @@
 
 #include <unistd.h>  // STDERR_FILENO
 
-#include <array>
 #include <cerrno>
 #include <clocale>  // std::setlocale
-#include <optional>
 
 #include "base/messages.h"  // SystemMessage, ShownName
-#include "base/utf8.h"
 #include "base/windows1252.h"
-#include "console/standard_streams.h"  // WriteAll, LocaleSpeaksUtf8
+#include "console/standard_streams.h"  // WriteAll, LocaleSpeaksUtf8, AppendAscii
 
 namespace maladies::check {
-namespace {
-
-// Each character of Windows-1252 from 0x80 on, in ASCII: what a reader of French expects in
-// place of the letter or the sign, "?" where there is nothing close.
-constexpr std::array<std::string_view, 128> kAsciiOfHighBytes = {
-    // 0x80: € ‚ ƒ „ … † ‡ ˆ ‰ Š ‹ Œ Ž, and three bytes without a character
-    "EUR", "?", "'", "f", "\"", "...", "?", "?", "^", "?", "S", "<", "OE", "?", "Z", "?",
-    // 0x90: ‘ ’ “ ” • – — ˜ ™ š › œ ž Ÿ, and two without
-    "?", "'", "'", "\"", "\"", "*", "-", "-", "~", "?", "s", ">", "oe", "?", "z", "Y",
-    // 0xA0: the non-breaking space, ¡, «, the soft hyphen; the signs have no ASCII form
-    " ", "!", "?", "?", "?", "?", "|", "?", "?", "?", "?", "\"", "?", "-", "?", "?",
-    // 0xB0: ´, »
-    "?", "?", "?", "?", "'", "?", "?", "?", "?", "?", "?", "\"", "?", "?", "?", "?",
-    // 0xC0: À to Ï
-    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
-    // 0xD0: Ð to ß
-    "D", "N", "O", "O", "O", "O", "O", "x", "O", "U", "U", "U", "U", "Y", "?", "ss",
-    // 0xE0: à to ï
-    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
-    // 0xF0: ð to ÿ
-    "d", "n", "o", "o", "o", "o", "o", "?", "o", "u", "u", "u", "u", "y", "?", "y"};
-
-}  // namespace
 
 Encoding LocaleEncoding() {
   std::setlocale(LC_CTYPE, "");
@@ -63,20 +37,8 @@ std::string ShownInUtf8(std::string_view windows1252) {
 void AppendEncoded(std::string& out, std::string_view utf8, Encoding encoding) {
   if (encoding == Encoding::Utf8) {
     out.append(utf8);
-    return;
-  }
-  for (std::size_t at = 0; at < utf8.size();) {
-    // The texts are the tool's own or made through the table: a byte out of place is one "?".
-    const CodePoint point = DecodeUtf8(utf8, at).value_or(CodePoint{0xFFFD, 1});
-    const char32_t code = point.code;
-    at += point.size;
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (const std::optional<char> byte = ByteOf(code)) {
-      out += kAsciiOfHighBytes[static_cast<unsigned char>(*byte) - 0x80];
-    } else {
-      out += '?';
-    }
+  } else {
+    AppendAscii(out, utf8);
   }
 }
 
