@@ -198,6 +198,90 @@ Resumed TakeCommonLinesPortable(const FastPathInput& in, Counts counts) {
          (Word{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32);
 }
 
+// Whether a word holds a line other than the AVX2 path takes (below): against the ";" of the word,
+// each byte of the compares, a carriage return right after it and nowhere else, then a line feed
+// right after that and 0x1A anywhere else, which one compare finds.
+[[gnu::target(MALADIES_AVX2_FEATURES), gnu::always_inline]] inline bool OutOfShape(
+    const char* word, __m256i lowSemicolons, __m256i highSemicolons) {
+  const __m256i carriageReturn = _mm256_set1_epi8(kCarriageReturn);
+  const __m256i lineFeed = _mm256_set1_epi8(kLineFeed);
+  const __m256i endOfFile = _mm256_set1_epi8(kEndOfFile);
+  const __m256i wrong = _mm256_or_si256(
+      _mm256_or_si256(
+          _mm256_xor_si256(_mm256_cmpeq_epi8(Load(word + 1), carriageReturn), lowSemicolons),
+          _mm256_xor_si256(_mm256_cmpeq_epi8(Load(word + 33), carriageReturn), highSemicolons)),
+      _mm256_or_si256(
+          _mm256_xor_si256(_mm256_cmpeq_epi8(Load(word + 2), _mm256_blendv_epi8(endOfFile, lineFeed,
+                                                                                lowSemicolons)),
+                           lowSemicolons),
+          _mm256_xor_si256(
+              _mm256_cmpeq_epi8(Load(word + 34),
+                                _mm256_blendv_epi8(endOfFile, lineFeed, highSemicolons)),
+              highSemicolons)));
+  return _mm256_movemask_epi8(wrong) != 0;
+}
+
+// Writes a word of those lines, whose ";" are `found`, with its line ends squeezed out, where its
+// first byte goes if it is no line end's; `previous` are the ";" of the word before. Each store
+// puts the bytes from a point of the word where they belong if no line end follows, and the next
+// store in this order puts right what the one before put wrong past the next line end: the second
+// half first, from its first byte even where it is a line end's, then the first half from its
+// first byte that is no line end's, then the lines.
+template <int Unrolled>
+[[gnu::target(MALADIES_AVX2_FEATURES), gnu::always_inline]] inline void StoreWord(char* image,
+                                                                                  const char* word,
+                                                                                  Word found,
+                                                                                  Word previous) {
+  Store(image + 32 - 2 * static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(found))),
+        Load(word + 32));
+  const std::size_t carried = previous >> 62;  // bytes of a line end begun in the last word
+  Store(image + carried, Load(word + carried));
+  Word lines = found;
+#pragma GCC unroll 4
+  for (int k = 0; k < Unrolled; ++k) {
+    // Once the word's lines run out, a line past its end (tzcnt gives 64), 65 cells on: the next
+    // word's stores redo those. Computed without a branch, which would often be missed.
+    std::size_t at = _tzcnt_u64(lines);
+    at += (at / kWordBytes) * 2 * k;
+    lines = _blsr_u64(lines);
+    Store(image + at + 1 - 2 * k, Load(word + at + 3));
+  }
+  for (std::size_t k = Unrolled; lines != 0; ++k) {
+    const std::size_t at = std::countr_zero(lines);
+    lines &= lines - 1;
+    Store(image + at + 1 - 2 * k, Load(word + at + 3));
+  }
+}
+
+// Where the AVX2 path resumes once it has stopped at `word` with the image written up to `image`:
+// the line it stopped in starts after the line end of the last ";" of the words taken, which
+// stands in the last word or the one before; that line's bytes from its start to the word went
+// into the image too.
+[[gnu::target(MALADIES_AVX2_FEATURES)]] Resumed StoppedAt(const FastPathInput& in, Counts counts,
+                                                          const char* word, const char* image,
+                                                          Word previous) {
+  const char* const data = in.data;
+  const std::size_t start = in.at;
+  const char* const imageStart = in.image + counts.written;
+  const std::size_t stop = static_cast<std::size_t>(word - data);
+  const std::size_t taken = (stop - start) / kWordBytes;
+  std::size_t lineStart = start;
+  if (previous != 0 && taken > 0) {
+    lineStart = stop + 2 - static_cast<std::size_t>(std::countl_zero(previous));
+  } else if (taken > 1) {
+    const __m256i semicolon = _mm256_set1_epi8(';');
+    const char* const before = word - 2 * kWordBytes;
+    const Word found = MaskOf(_mm256_cmpeq_epi8(Load(before), semicolon),
+                              _mm256_cmpeq_epi8(Load(before + 32), semicolon));
+    lineStart = stop - kWordBytes + 2 - static_cast<std::size_t>(std::countl_zero(found));
+  }
+  const std::size_t written =
+      static_cast<std::size_t>(image - in.image) + (taken > 0 ? previous >> 62 : 0);
+  const std::size_t lines = (kWordBytes * taken - static_cast<std::size_t>(image - imageStart)) / 2;
+  const std::size_t lineCell = lineStart < stop ? written - (stop - lineStart) : written;
+  return {lineStart, {lineCell, counts.lines + lines}};
+}
+
 // For processors with AVX2: 64 bytes at a time, checked in vector registers to hold only lines
 // that end in ";", a carriage return and a line feed, then written with those line ends squeezed
 // out by overlapping 32-byte stores: one for each half of the word, then one from the start of
@@ -235,84 +319,23 @@ template <int Unrolled>
     return {start, counts};
   }
   const __m256i semicolon = _mm256_set1_epi8(';');
-  const __m256i carriageReturn = _mm256_set1_epi8(kCarriageReturn);
-  const __m256i lineFeed = _mm256_set1_epi8(kLineFeed);
-  const __m256i endOfFile = _mm256_set1_epi8(kEndOfFile);
   // The last word it may take: the block must hold its checked bytes, and the image the stores
   // of every word up to it, each word writing at most 64 cells further than the one before.
   const std::size_t wordsInRoom = (kStoreCells - kReach - counts.written) / kWordBytes;
   const char* const last = data + std::min(in.size - kChecked, start + kWordBytes * wordsInRoom);
-  char* const imageStart = in.image + counts.written;
-  char* image = imageStart;  // where the first byte of the word goes, if it is no line end's
-  Word previous = 1;         // the ";" of the last word taken; none taken yet is not "none"
+  char* image = in.image + counts.written;  // where the word's first byte goes, if no line end's
+  Word previous = 1;  // the ";" of the last word taken; none taken yet is not "none"
   const char* word = data + start;
   for (; word <= last; word += kWordBytes) {
     const __m256i lowSemicolons = _mm256_cmpeq_epi8(Load(word), semicolon);
     const __m256i highSemicolons = _mm256_cmpeq_epi8(Load(word + 32), semicolon);
     const Word found = MaskOf(lowSemicolons, highSemicolons);
-    // Against the ";" of the word, each byte of the compares: a carriage return right after it
-    // and nowhere else, then a line feed right after that and 0x1A anywhere else, which one
-    // compare finds.
-    const __m256i wrong = _mm256_or_si256(
-        _mm256_or_si256(
-            _mm256_xor_si256(_mm256_cmpeq_epi8(Load(word + 1), carriageReturn), lowSemicolons),
-            _mm256_xor_si256(_mm256_cmpeq_epi8(Load(word + 33), carriageReturn), highSemicolons)),
-        _mm256_or_si256(
-            _mm256_xor_si256(
-                _mm256_cmpeq_epi8(Load(word + 2),
-                                  _mm256_blendv_epi8(endOfFile, lineFeed, lowSemicolons)),
-                lowSemicolons),
-            _mm256_xor_si256(
-                _mm256_cmpeq_epi8(Load(word + 34),
-                                  _mm256_blendv_epi8(endOfFile, lineFeed, highSemicolons)),
-                highSemicolons)));
-    if (_mm256_movemask_epi8(wrong) != 0 || (found | previous) == 0) break;
-    // Each store puts the bytes from a point of the word where they belong if no line end
-    // follows, and the next store in this order puts right what the one before put wrong past
-    // the next line end: the second half first, from its first byte even where it is a line
-    // end's, then the first half from its first byte that is no line end's, then the lines.
-    Store(
-        image + 32 - 2 * static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(found))),
-        Load(word + 32));
-    const std::size_t carried = previous >> 62;  // bytes of a line end begun in the last word
-    Store(image + carried, Load(word + carried));
-    Word lines = found;
-#pragma GCC unroll 4
-    for (int k = 0; k < Unrolled; ++k) {
-      // Once the word's lines run out, a line past its end (tzcnt gives 64), 65 cells on: the
-      // next word's stores redo those. Computed without a branch, which would often be missed.
-      std::size_t at = _tzcnt_u64(lines);
-      at += (at / kWordBytes) * 2 * k;
-      lines = _blsr_u64(lines);
-      Store(image + at + 1 - 2 * k, Load(word + at + 3));
-    }
-    for (std::size_t k = Unrolled; lines != 0; ++k) {
-      const std::size_t at = std::countr_zero(lines);
-      lines &= lines - 1;
-      Store(image + at + 1 - 2 * k, Load(word + at + 3));
-    }
+    if (OutOfShape(word, lowSemicolons, highSemicolons) || (found | previous) == 0) break;
+    StoreWord<Unrolled>(image, word, found, previous);
     image += kWordBytes - 2 * static_cast<std::size_t>(std::popcount(found));
     previous = found;
   }
-  // The line it stopped in starts after the line end of the last ";" of the words taken, which
-  // stands in the last word or the one before.
-  const std::size_t stop = static_cast<std::size_t>(word - data);
-  const std::size_t taken = (stop - start) / kWordBytes;
-  std::size_t lineStart = start;
-  if (previous != 0 && taken > 0) {
-    lineStart = stop + 2 - static_cast<std::size_t>(std::countl_zero(previous));
-  } else if (taken > 1) {
-    const char* const before = word - 2 * kWordBytes;
-    const Word found = MaskOf(_mm256_cmpeq_epi8(Load(before), semicolon),
-                              _mm256_cmpeq_epi8(Load(before + 32), semicolon));
-    lineStart = stop - kWordBytes + 2 - static_cast<std::size_t>(std::countl_zero(found));
-  }
-  const std::size_t written =
-      static_cast<std::size_t>(image - in.image) + (taken > 0 ? previous >> 62 : 0);
-  const std::size_t lines = (kWordBytes * taken - static_cast<std::size_t>(image - imageStart)) / 2;
-  // The line's bytes from its start to the word the path stopped at went into the image too.
-  const std::size_t lineCell = lineStart < stop ? written - (stop - lineStart) : written;
-  return {lineStart, {lineCell, counts.lines + lines}};
+  return StoppedAt(in, counts, word, image, previous);
 }
 #endif
 
