@@ -1037,7 +1037,7 @@ const UserSearch kUserSearches[] = {
     ByName("IntertrigoByStartOfName", kStart, "INTERTRIGO",
            {"INTERTRIGO DES GRANDS PLIS", "INTERTRIGO INTER-ORTEILS - PIED D'ATHLETE"}),
     ByName("SurditeByStartOfName", kStart, "SURDITE", {"SURDITE BRUSQUE"}),
-    ByName("TheVaginaInfectionsByCodes", kCharacters, "VAGIN",
+    ByName("VaginaInfections", kCharacters, "VAGIN",
            {"CANDIDOSE VULVO-VAGINALE - MYCOSE VAGINALE", "VAGINOSE BACTERIENNE"}),
     ByCodes(
         "TheLimpingChild", 4, kAllLinkTypes, 5,
