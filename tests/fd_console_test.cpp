@@ -343,6 +343,22 @@ TEST(FdConsoleTest, ARegularFileIsWrittenByTheWriterAlone) {
   }
 }
 
+TEST(FdConsoleTest, AWriterThatKeepsUpHoldsUpNoCommand) {
+  // A file on a disk that keeps up: a command waits for the writer while it writes its buffer,
+  // which is soon done, and never for the whole of its patience.
+  TemporaryFile file;
+  FdConsole console(file.fd);
+  std::string expected;
+  for (int command = 0; command < 20; ++command) {
+    const auto start = std::chrono::steady_clock::now();
+    expected += NumberedLines(console, 100);
+    console.Flush();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, FdConsole::kCommandPatience) << command;
+  }
+  EXPECT_EQ(console.Finish(), 0u);
+  EXPECT_TRUE(file.Text() == expected);
+}
+
 TEST(FdConsoleTest, AnInterruptedWriteIsTriedAgainAndIsNoFailure) {
   // Written by the command (a pipe read as it fills) and by the writer (a file).
   for (const bool file : {false, true}) {
@@ -1059,7 +1075,8 @@ TEST(FdConsoleTest, AHurriedEndGivesUpSooner) {
     if (!during) console.Hurry();
     auto end = std::async(std::launch::async, [&] { return console.Finish(); });
     if (during) {
-      std::this_thread::sleep_for(kPatience);
+      // Not given up on before it is hurried: the end waits its own patience.
+      EXPECT_EQ(end.wait_for(kPatience), std::future_status::timeout);
       console.Hurry();
     }
     ASSERT_EQ(end.wait_for(kBound), std::future_status::ready) << during;

@@ -11,10 +11,13 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <future>
 #include <optional>
+#include <string>
+#include <thread>
 #include <utility>  // std::exchange
 
 #include "console/fd_console.h"
@@ -126,6 +129,16 @@ class ShutdownTest : public QObject {
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
 
+  // The handler runs between any two steps of the program, whose errno it must leave as it
+  // found it, even when the pipe is full and the handler's own write fails.
+  void aSignalLeavesErrnoAsItFoundIt() {
+    const maladies::SignalEnding ending;
+    for (int i = 0; i < (1 << 17); ++i) ::raise(SIGTERM);  // more than a pipe holds
+    errno = EDOM;
+    ::raise(SIGTERM);
+    QCOMPARE(errno, EDOM);
+  }
+
   // After the loop has ended on a signal, a later signal shortens the console's wait for a
   // reader that takes nothing: one that came before the end began, or one that comes during it.
   void aLaterSignalHurriesTheConsolesEnd_data() {
@@ -170,6 +183,59 @@ class ShutdownTest : public QObject {
     if (ends[0] >= 0) ::close(ends[0]);
     ::close(ends[1]);
     ::close(nowhere);
+  }
+
+  // Qt's xcb platform calls exit() when the display is lost, on the loop's thread, between two
+  // commands: the console is written out first, and one line says why. An exit from another
+  // thread (a library's) may come in the middle of a command's lines, which must not go out.
+  void anExitDuringTheLoopWritesOutTheConsoleFromItsThreadAlone_data() {
+    QTest::addColumn<bool>("fromTheLoop");
+    QTest::newRow("from the loop's thread") << true;
+    QTest::newRow("from another thread") << false;
+  }
+  void anExitDuringTheLoopWritesOutTheConsoleFromItsThreadAlone() {
+    QFETCH(bool, fromTheLoop);
+    int console[2];
+    int errors[2];
+    QCOMPARE(::pipe2(console, O_CLOEXEC), 0);
+    QCOMPARE(::pipe2(errors, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+      ::dup2(errors[1], STDERR_FILENO);
+      // Qt's own warnings, as the statics of the test go on another thread.
+      ::dup2(::open("/dev/null", O_WRONLY | O_CLOEXEC), STDOUT_FILENO);
+      // As main's locals, never destroyed by exit().
+      auto* written = new maladies::FdConsole(console[1]);
+      auto* ending = new maladies::DisplayLossEnding(*written);
+      static_cast<void>(ending);
+      written->WriteLine("une ligne");
+      if (fromTheLoop) std::exit(1);
+      std::thread([] { std::exit(1); }).join();
+      ::_exit(2);
+    }
+    ::close(console[1]);
+    ::close(errors[1]);
+    // Both ends close when the child ends, within the end's patience at most.
+    const auto readAll = [](int fd) {
+      std::string text;
+      char block[4096];
+      for (ssize_t got; (got = ::read(fd, block, sizeof block)) != 0;) {
+        if (got > 0) text.append(block, static_cast<std::size_t>(got));
+        if (got < 0 && errno != EINTR) break;
+      }
+      ::close(fd);
+      return text;
+    };
+    auto read = std::async(std::launch::async, readAll, console[0]);
+    const std::string said = readAll(errors[0]);
+    QVERIFY(read.wait_for(std::chrono::seconds(20)) == std::future_status::ready);
+    const std::string written = read.get();
+    int status = -1;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    QCOMPARE(written, std::string(fromTheLoop ? "une ligne\n" : ""));
+    QCOMPARE(said.starts_with("maladies: la connexion"), fromTheLoop);
   }
 
   void theStatusSaysWhenBytesWereLost_data() {

@@ -2,6 +2,8 @@
 // no display or no base, Qt's own texts in French, and the icon of the launcher and the window.
 #include <sys/stat.h>  // mkfifo
 
+#include <csignal>  // SIGTERM
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -156,15 +158,17 @@ class DesktopTest : public QObject {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("display");   // none when empty
     QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM, not set when empty
+    QTest::addColumn<QString>("wayland");   // WAYLAND_DISPLAY, none when empty
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("output");  // its start
     QTest::addColumn<QByteArray>("error");   // whole; %1 stands for $WORK
     const auto run = [](const QByteArray& name, const char* words, int status,
                         const QByteArray& output, const QByteArray& error,
                         const char* locale = "C.UTF-8", const char* display = "",
-                        const char* platform = "xcb") {
-      QTest::newRow(name.constData()) << QString(words) << QString(locale) << QString(display)
-                                      << QString(platform) << status << output << error;
+                        const char* platform = "xcb", const char* wayland = "") {
+      QTest::newRow(name.constData())
+          << QString(words) << QString(locale) << QString(display) << QString(platform)
+          << QString(wayland) << status << output << error;
     };
     // The program's own words in the locale's encoding: in C, ASCII without accents; the name
     // keeps its bytes.
@@ -196,6 +200,14 @@ class DesktopTest : public QObject {
         "maladies: l'affichage graphique ne s'ouvre pas (DISPLAY=:65123) ; lancez maladies depuis "
         "une session de bureau (maladies --help pour l'aide).\n",
         "C.UTF-8", ":65123");
+    // A Wayland display is a display too, whichever platform then fails to open it.
+    for (const char* platform : {"", "wayland"}) {
+      run(QByteArray("a Wayland display that does not open, platform \"") + platform + "\"", "", 1,
+          {},
+          "maladies: l'affichage graphique ne s'ouvre pas (WAYLAND_DISPLAY=wayland-65123) ; "
+          "lancez maladies depuis une session de bureau (maladies --help pour l'aide).\n",
+          "C.UTF-8", "", platform, "wayland-65123");
+    }
     run("a base that opens", "--base \"$WORK/base.txt\"", 1, {}, kNoDisplayLine);
     refused("a missing base", "--base /nonexistent/x.txt", "/nonexistent/x.txt",
             "fichier introuvable");
@@ -225,16 +237,18 @@ class DesktopTest : public QObject {
     QFETCH(QString, locale);
     QFETCH(QString, display);
     QFETCH(QString, platform);
+    QFETCH(QString, wayland);
     QFETCH(int, status);
     QFETCH(QByteArray, output);
     QFETCH(QByteArray, error);
     // Where a display is named but does not open, Qt's own lines come before the program's.
-    const bool qtFirst = !display.isEmpty();
+    const bool qtFirst = !display.isEmpty() || !wayland.isEmpty();
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
     if (!display.isEmpty()) environment.insert("DISPLAY", display);
     environment.remove("WAYLAND_DISPLAY");
+    if (!wayland.isEmpty()) environment.insert("WAYLAND_DISPLAY", wayland);
     environment.remove("WAYLAND_SOCKET");
     environment.remove("QT_QPA_PLATFORM");
     if (!platform.isEmpty()) environment.insert("QT_QPA_PLATFORM", platform);
@@ -257,6 +271,46 @@ class DesktopTest : public QObject {
     } else {
       QCOMPARE(said, error);
     }
+  }
+
+  // Qt's platforms that open no display (offscreen, vnc...) need none named: the program starts
+  // its window there, and is in its event loop once it catches SIGTERM, which then ends it.
+  void aPlatformWithoutADisplayNeedsNone_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("offscreen") << "offscreen";
+    QTest::newRow("xcb, then offscreen") << "xcb;offscreen";
+  }
+  void aPlatformWithoutADisplayNeedsNone() {
+    QFETCH(QString, platform);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"}) {
+      environment.remove(variable);
+    }
+    environment.insert("QT_QPA_PLATFORM", platform);
+    environment.insert("LC_ALL", "C.UTF-8");
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(work_.path());
+    program.start(MALADIES_PROGRAM, {});
+    QVERIFY(program.waitForStarted(10000));
+    const QString status = QString("/proc/%1/status").arg(program.processId());
+    const auto catchesTerm = [&] {
+      QFile file(status);
+      if (!file.open(QIODevice::ReadOnly)) return false;
+      for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+          return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1) & 1) != 0;
+        }
+      }
+      return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(catchesTerm() || program.state() == QProcess::NotRunning, 10000);
+    QVERIFY2(program.state() == QProcess::Running, program.readAllStandardError().constData());
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 128 + SIGTERM);
+    QVERIFY(!program.readAllStandardError().contains("maladies:"));
   }
 
   void theContextMenuOfDonneeSpeaksFrench() {
