@@ -6,6 +6,7 @@
 #include <QWidget>  // the console window, let go
 #include <csignal>  // std::signal
 #include <memory>   // std::unique_ptr
+#include <optional>
 
 #include "app/console_window_module.h"
 #include "app/program_state.h"
@@ -43,6 +44,9 @@ int main(int argc, char* argv[]) {
     const auto shown = consoleWindow ? consoleWindow->Show(state, Form1) : nullptr;
     Form1.show();
     const maladies::DestroyedWindowEnding destroyed(Form1);
+    // The console window's too: closing either window closes the program.
+    std::optional<maladies::DestroyedWindowEnding> consoleDestroyed;
+    if (shown) consoleDestroyed.emplace(*shown);
     status = QApplication::exec();
   }  // the windows go before the console writes out what waits
   signals.HurryOnSignal(console);

@@ -5,7 +5,7 @@
 # signals, its window destroyed, its display lost. Every wait is bounded.
 #   standard_output_test.sh MALADIES DATA_FILE TRANSCRIPT CLOSE_WINDOW CASE
 # CASE: pipe, closed, reader_gone, terminate, never_read, full_disk, second_signal,
-# window_destroyed, display_lost, display_killed or display_lost_then_signal.
+# window_destroyed, console_window_destroyed, display_lost, display_killed or display_lost_then_signal.
 set -euo pipefail
 maladies=$1
 base=$2
@@ -129,13 +129,14 @@ notices() { grep '^maladies: console' stderr || true; }
 
 # A reader at 2 MB/s far behind a long count on a base eight times the shipped one: the program
 # is started, initialised, and made to count twice, the second count's end still on its way.
+# The program's options are the arguments.
 behind_a_long_count() {
   for _ in 1 2 3 4 5 6 7 8; do cat "$base"; done >enr_mal_0.txt
   expected
   mkfifo console
   slow_reader received <console &
   others+=($!)
-  "$maladies" >console 2>stderr &
+  "$maladies" "$@" >console 2>stderr &
   pid=$!
   placed
   initialise_until at_least received "$(size_of expected/1)"
@@ -249,6 +250,12 @@ window_destroyed)
   # written out whole for the reader far behind.
   behind_a_long_count
   xdotool windowclose "$(window '^Expert$')"
+  ended_with_whole_commands 0
+  ;;
+console_window_destroyed)
+  # The same of the console window, with "Expert" beside it: closing either closes the program.
+  behind_a_long_count --fenetre-console
+  xdotool windowclose "$(window '^Console')"
   ended_with_whole_commands 0
   ;;
 display_lost | display_killed)
