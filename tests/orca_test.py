@@ -28,7 +28,8 @@ PATIENCE = 30
 ORCA = """
 import runpy, sys
 launcher = runpy.run_path("/usr/bin/orca", run_name="orca_launcher")
-launcher["otherOrcas"] = lambda: []
+# run_path gives a copy of the launcher's globals: its functions look names up in their own.
+launcher["main"].__globals__["otherOrcas"] = lambda: []
 launcher["debug"].debugLevel = launcher["debug"].LEVEL_ALL
 sys.argv = ["orca", "--user-prefs", sys.argv[1]]
 sys.exit(launcher["main"]())
