@@ -1306,6 +1306,16 @@ const UserSearch kUserSearches[] = {
             {"DIABETE GESTATIONNEL", "HYPERTENSION GRAVIDIQUE - HTA GRAVIDIQUE",
              "HEMATOME RETROPLACENTAIRE - HRP"}),
     ByCodes("ArmMusclesAtTheBedside", 2, 1, 6, {"MYASTHENIE"}),
+    // The third review: the meningococcus by its lumbar puncture on the nerves, not on digestion;
+    // the hidradenitis in the armpits and on the thighs.
+    ByCodes("MeningococcusOnTheNerves", 1, 0, 1,
+            {"INFECTION INVASIVE A MENINGOCOQUE - IIM", "MENINGITE BACTERIENNE"}),
+    ByCodes("MeningococcusNotOnDigestion", 3, 0, 9, {"PERITONITE"},
+            {"INFECTION INVASIVE A MENINGOCOQUE - IIM"}),
+    ByCodes("HidradenitisInTheArmpits", 2, 1, 7,
+            {"HIDRADENITE SUPPUREE - MALADIE DE VERNEUIL", "PSORIASIS"}),
+    ByCodes("HidradenitisOnTheThighs", 4, 1, 7,
+            {"HIDRADENITE SUPPUREE - MALADIE DE VERNEUIL", "PSORIASIS"}),
     ByCodes("LegsFromOutside", 4, 0, 6,
             {"SYNDROME DES LOGES - SYNDROME COMPARTIMENTAL", "DECHIRURE MUSCULAIRE - CLAQUAGE"}),
 };
