@@ -736,7 +736,8 @@ const UserSearch kUserSearches[] = {
             "ANAPHYLAXIE - CHOC ANAPHYLACTIQUE - ALLERGIE", "CONJONCTIVITE ALLERGIQUE - ALLERGIE",
             "RHINITE ALLERGIQUE - RHUME DES FOINS - ALLERGIE", "ECZEMA DE CONTACT - ALLERGIE",
             "EXANTHEME MEDICAMENTEUX - TOXIDERMIE ERYTHEMATEUSE - ALLERGIE",
-            "NECROLYSE EPIDERMIQUE - SYNDROME DE STEVENS-JOHNSON - SYNDROME DE LYELL - ALLERGIE",
+            "NECROLYSE EPIDERMIQUE TOXIQUE - NET - SYNDROME DE STEVENS-JOHNSON - SYNDROME DE LYELL "
+            "- ALLERGIE",
             "SYNDROME D'HYPERSENSIBILITE MEDICAMENTEUSE - DRESS - ALLERGIE"},
            {"URTICAIRE AIGUE", "URTICAIRE CHRONIQUE SPONTANEE",
             "ANGIOEDEME HISTAMINIQUE - OEDEME DE QUINCKE",
@@ -1036,9 +1037,11 @@ const UserSearch kUserSearches[] = {
            {"PEDICULOSE DU CUIR CHEVELU - POUX"}),
     // The emergencies a GP must not miss, and the diagnoses of a GP's month.
     ByName("Lyell", kCharacters, "LYELL",
-           {"NECROLYSE EPIDERMIQUE - SYNDROME DE STEVENS-JOHNSON - SYNDROME DE LYELL - ALLERGIE"}),
+           {"NECROLYSE EPIDERMIQUE TOXIQUE - NET - SYNDROME DE STEVENS-JOHNSON - SYNDROME DE LYELL "
+            "- ALLERGIE"}),
     ByName("StevensJohnson", kCharacters, "STEVENS-JOHNSON",
-           {"NECROLYSE EPIDERMIQUE - SYNDROME DE STEVENS-JOHNSON - SYNDROME DE LYELL - ALLERGIE"},
+           {"NECROLYSE EPIDERMIQUE TOXIQUE - NET - SYNDROME DE STEVENS-JOHNSON - SYNDROME DE LYELL "
+            "- ALLERGIE"},
            {"ERYTHEME POLYMORPHE"}),
     ByName("ThrombophlebiteCerebrale", kCharacters, "THROMBOPHLEBITE CEREBRALE",
            {"THROMBOSE VEINEUSE CEREBRALE - TVC - THROMBOPHLEBITE CEREBRALE"}),
@@ -1052,7 +1055,7 @@ const UserSearch kUserSearches[] = {
     ByName("HemorragieDigestive", kCharacters, "HEMORRAGIE DIGESTIVE",
            {"HEMORRAGIE DIGESTIVE HAUTE - HDH", "HEMORRAGIE DIGESTIVE BASSE - HDB"}),
     ByName("Vipere", kCharacters, "VIPERE", {"ENVENIMATION VIPERINE - MORSURE DE VIPERE"},
-           {"MORSURE D'ANIMAL"}),
+           {"MORSURE D'ANIMAL - MORSURE DE CHIEN"}),
     ByName("ArretCardiaque", kCharacters, "ARRET CARDIAQUE",
            {"ARRET CARDIO-RESPIRATOIRE - ACR - ARRET CARDIAQUE"}),
     ByName("LuxationByStartOfName", kStart, "LUXATION",
@@ -1223,9 +1226,10 @@ const UserSearch kUserSearches[] = {
     ByName(
         "InfectionUrinaire", kCharacters, "INFECTION URINAIRE",
         {"CYSTITE - INFECTION URINAIRE", "PYELONEPHRITE AIGUE - PNA - INFECTION URINAIRE",
-         "INFECTION URINAIRE MASCULINE - PROSTATITE"},
+         "INFECTION URINAIRE MASCULINE - IUM - PROSTATITE"},
         {"COLONISATION URINAIRE - BACTERIURIE ASYMPTOMATIQUE", "INCONTINENCE URINAIRE D'EFFORT"}),
-    ByName("Prostatite", kCharacters, "PROSTATITE", {"INFECTION URINAIRE MASCULINE - PROSTATITE"}),
+    ByName("Prostatite", kCharacters, "PROSTATITE",
+           {"INFECTION URINAIRE MASCULINE - IUM - PROSTATITE"}),
     ByName("Fpi", kCharacters, "FPI", {"FIBROSE PULMONAIRE IDIOPATHIQUE - FPI"}),
     ByName("Gmsi", kCharacters, "GMSI",
            {"GAMMAPATHIE MONOCLONALE DE SIGNIFICATION INDETERMINEE - GMSI - MGUS"}),
@@ -1397,6 +1401,22 @@ const UserSearch kUserSearches[] = {
     ByCodes("RhabdomyolysisFromOutside", 4, 0, 6, {"RHABDOMYOLYSE"}),
     ByCodes("SuddenDeafnessPresumedViral", 1, 1, 4, {"SURDITE BRUSQUE"}),
     ByCodes("AcuteIschaemiaOfTheArm", 2, 2, 2, {"ISCHEMIE AIGUE DE MEMBRE"}),
+    ByName("Hai", kCharacters, "HAI", {"HEPATITE AUTO-IMMUNE - HAI"}),
+    ByName("Ium", kCharacters, "IUM", {"INFECTION URINAIRE MASCULINE - IUM - PROSTATITE"}),
+    ByName("Sdgt", kCharacters, "SDGT", {"SYNDROME DOULOUREUX DU GRAND TROCHANTER - SDGT"}),
+    ByName(
+        "Net", kCharacters, "- NET",
+        {"NECROLYSE EPIDERMIQUE TOXIQUE - NET - SYNDROME DE STEVENS-JOHNSON - SYNDROME DE LYELL - "
+         "ALLERGIE"}),
+    // The leg's arteriopathy that patients call an arteritis, beside the giant cell arteritis.
+    ByName("Arterite", kCharacters, "ARTERITE",
+           {"ARTERIOPATHIE OBLITERANTE DES MEMBRES INFERIEURS - AOMI - ARTERITE DES MEMBRES "
+            "INFERIEURS",
+            "ARTERITE A CELLULES GEANTES - MALADIE DE HORTON"}),
+    ByName("MorsureDeChien", kCharacters, "MORSURE DE CHIEN",
+           {"MORSURE D'ANIMAL - MORSURE DE CHIEN"}),
+    ByName("Elongation", kCharacters, "ELONGATION",
+           {"DECHIRURE MUSCULAIRE - CLAQUAGE - ELONGATION"}),
     // The third review's missing diseases, the emergencies first.
     ByName("SurdoseByStartOfName", kStart, "SURDOSE", {"SURDOSE D'OPIOIDES - OVERDOSE D'OPIOIDES"}),
     ByName("Overdose", kCharacters, "OVERDOSE", {"SURDOSE D'OPIOIDES - OVERDOSE D'OPIOIDES"}),
@@ -1427,7 +1447,8 @@ const UserSearch kUserSearches[] = {
            {"SYNDROME DE STRESS TIBIAL MEDIAL - PERIOSTITE TIBIALE"}),
     ByName("Saturnisme", kCharacters, "PLOMB", {"SATURNISME - INTOXICATION AU PLOMB"}),
     ByCodes("LegsFromOutside", 4, 0, 6,
-            {"SYNDROME DES LOGES - SYNDROME COMPARTIMENTAL", "DECHIRURE MUSCULAIRE - CLAQUAGE"}),
+            {"SYNDROME DES LOGES - SYNDROME COMPARTIMENTAL",
+             "DECHIRURE MUSCULAIRE - CLAQUAGE - ELONGATION"}),
 };
 
 INSTANTIATE_TEST_SUITE_P(UserSearches, ShippedBaseSearchTest, testing::ValuesIn(kUserSearches),
