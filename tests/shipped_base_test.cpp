@@ -158,7 +158,10 @@ constexpr std::string_view kFamilyNames[] = {"INFECTION URINAIRE",
                                              "ERUPTION MEDICAMENTEUSE",
                                              "PEDICULOSE",
                                              "PERICARDITE",
-                                             "PERIARTHRITE SCAPULO-HUMERALE"};
+                                             "PERIARTHRITE SCAPULO-HUMERALE",
+                                             "KYSTE DE L'OVAIRE",
+                                             "METATARSALGIE",
+                                             "VERRUE"};
 
 // The family's words a GP types to find its members: each stands as an alias, never first, and
 // only as the group word of its members (the table of group words below checks which).
@@ -1417,6 +1420,12 @@ const UserSearch kUserSearches[] = {
            {"MORSURE D'ANIMAL - MORSURE DE CHIEN"}),
     ByName("Elongation", kCharacters, "ELONGATION",
            {"DECHIRURE MUSCULAIRE - CLAQUAGE - ELONGATION"}),
+    // The family's word by its common member, the menopause by its symptoms.
+    ByName("KysteDeLOvaire", kStart, "KYSTE FONCTIONNEL", {"KYSTE FONCTIONNEL DE L'OVAIRE"}),
+    ByName("Metatarsalgie", kStart, "METATARSALGIE", {"METATARSALGIE STATIQUE"}),
+    ByName("Menopause", kCharacters, "MENOPAUSE",
+           {"SYNDROME CLIMATERIQUE - MENOPAUSE",
+            "SYNDROME GENITO-URINAIRE DE LA MENOPAUSE - ATROPHIE VULVO-VAGINALE"}),
     // The third review's missing diseases, the emergencies first.
     ByName("SurdoseByStartOfName", kStart, "SURDOSE", {"SURDOSE D'OPIOIDES - OVERDOSE D'OPIOIDES"}),
     ByName("Overdose", kCharacters, "OVERDOSE", {"SURDOSE D'OPIOIDES - OVERDOSE D'OPIOIDES"}),
