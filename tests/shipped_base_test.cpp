@@ -646,13 +646,13 @@ const UserSearch kUserSearches[] = {
            {"INFECTION A CLOSTRIDIOIDES DIFFICILE"}),
     // The abbreviations and the everyday words physicians and patients type.
     ByName("Idm", kCharacters, "IDM",
-           {"INFARCTUS DU MYOCARDE - IDM - CRISE CARDIAQUE - SCA - SYNDROME CORONARIEN AIGU"}),
+           {"INFARCTUS DU MYOCARDE - IDM - CRISE CARDIAQUE - SYNDROME CORONARIEN AIGU - SCA"}),
     ByName("Sca", kCharacters, "SCA",
-           {"INFARCTUS DU MYOCARDE - IDM - CRISE CARDIAQUE - SCA - SYNDROME CORONARIEN AIGU",
-            "ANGOR INSTABLE - SCA - SYNDROME CORONARIEN AIGU"}),
+           {"INFARCTUS DU MYOCARDE - IDM - CRISE CARDIAQUE - SYNDROME CORONARIEN AIGU - SCA",
+            "ANGOR INSTABLE - SYNDROME CORONARIEN AIGU - SCA"}),
     ByName("ScaWithItsDash", kCharacters, "- SCA",
-           {"INFARCTUS DU MYOCARDE - IDM - CRISE CARDIAQUE - SCA - SYNDROME CORONARIEN AIGU",
-            "ANGOR INSTABLE - SCA - SYNDROME CORONARIEN AIGU"},
+           {"INFARCTUS DU MYOCARDE - IDM - CRISE CARDIAQUE - SYNDROME CORONARIEN AIGU - SCA",
+            "ANGOR INSTABLE - SYNDROME CORONARIEN AIGU - SCA"},
            {"SCARLATINE", "ANGOR - ANGINE DE POITRINE - SYNDROME CORONARIEN CHRONIQUE - SCC"}),
     ByName("Tvp", kCharacters, "TVP", {"THROMBOSE VEINEUSE PROFONDE - TVP - PHLEBITE - MTEV"},
            {"THROMBOSE VEINEUSE SUPERFICIELLE - TVS - PARAPHLEBITE"}),
@@ -760,7 +760,7 @@ const UserSearch kUserSearches[] = {
     // The current term by the start of the name; the older one by characters, not by the start.
     ByName("AngorByStartOfName", kStart, "ANGOR",
            {"ANGOR - ANGINE DE POITRINE - SYNDROME CORONARIEN CHRONIQUE - SCC",
-            "ANGOR INSTABLE - SCA - SYNDROME CORONARIEN AIGU"}),
+            "ANGOR INSTABLE - SYNDROME CORONARIEN AIGU - SCA"}),
     ByName("AngineByStartOfNameIsTheThroat", kStart, "ANGINE", {"ANGINE - AMYGDALITE - PHARYNGITE"},
            {"ANGOR - ANGINE DE POITRINE - SYNDROME CORONARIEN CHRONIQUE - SCC"}),
     ByName("AngineDePoitrine", kCharacters, "ANGINE DE POITRINE",
@@ -848,7 +848,7 @@ const UserSearch kUserSearches[] = {
            {"INSUFFISANCE RESPIRATOIRE CHRONIQUE", "MENINGITE VIRALE"}),
     ByName("RauWithItsDash", kCharacters, "- RAU",
            {"RETENTION AIGUE D'URINE - RAU - GLOBE VESICAL"},
-           {"TRAUMATISME CRANIEN - COMMOTION CEREBRALE - TC"}),
+           {"TRAUMATISME CRANIEN - TC - COMMOTION CEREBRALE"}),
     ByName("Aaa", kCharacters, "AAA", {"ANEVRISME DE L'AORTE ABDOMINALE - AAA"}),
     ByName("Hta", kCharacters, "HTA",
            {"HYPERTENSION ARTERIELLE - HTA", "HYPERTENSION GRAVIDIQUE - HTA GRAVIDIQUE",
@@ -984,12 +984,12 @@ const UserSearch kUserSearches[] = {
     ByName("Bda", kCharacters, "BDA", {"TROUBLE PSYCHOTIQUE BREF - BOUFFEE DELIRANTE AIGUE - BDA"}),
     ByName("Cmv", kCharacters, "CMV", {"INFECTION A CYTOMEGALOVIRUS - CMV"}),
     ByName("Masld", kCharacters, "MASLD",
-           {"STEATOSE HEPATIQUE METABOLIQUE - STEATOPATHIE METABOLIQUE - MASLD - NAFLD - NASH - "
-            "MASH - FOIE GRAS"},
+           {"STEATOSE HEPATIQUE METABOLIQUE - MASLD - NAFLD - NASH - MASH - FOIE GRAS - "
+            "STEATOPATHIE METABOLIQUE"},
            {"HEPATITE ALCOOLIQUE"}),
     ByName("Nash", kCharacters, "NASH",
-           {"STEATOSE HEPATIQUE METABOLIQUE - STEATOPATHIE METABOLIQUE - MASLD - NAFLD - NASH - "
-            "MASH - FOIE GRAS"}),
+           {"STEATOSE HEPATIQUE METABOLIQUE - MASLD - NAFLD - NASH - MASH - FOIE GRAS - "
+            "STEATOPATHIE METABOLIQUE"}),
     ByName("ChocSeptique", kCharacters, "CHOC SEPTIQUE", {"SEPSIS - SEPTICEMIE - CHOC SEPTIQUE"}),
     ByName("DeliriumTremens", kCharacters, "DELIRIUM TREMENS",
            {"SYNDROME DE SEVRAGE ALCOOLIQUE - DELIRIUM TREMENS"},
@@ -1258,8 +1258,8 @@ const UserSearch kUserSearches[] = {
            {"SYNDROME D'APNEES HYPOPNEES OBSTRUCTIVES DU SOMMEIL - SAHOS - SAOS - SAS - APNEE DU "
             "SOMMEIL"}),
     ByName("NafldAndMash", kCharacters, "- NAFLD - NASH - MASH",
-           {"STEATOSE HEPATIQUE METABOLIQUE - STEATOPATHIE METABOLIQUE - MASLD - NAFLD - NASH - "
-            "MASH - FOIE GRAS"}),
+           {"STEATOSE HEPATIQUE METABOLIQUE - MASLD - NAFLD - NASH - MASH - FOIE GRAS - "
+            "STEATOPATHIE METABOLIQUE"}),
     ByName("Bk", kCharacters, "- BK", {"TUBERCULOSE PULMONAIRE - BK"}),
     ByName("Pmd", kCharacters, "PMD", {"TROUBLE BIPOLAIRE - PSYCHOSE MANIACO-DEPRESSIVE - PMD"}),
     // TS stands inside TSA and TSPT: with its dash and its ";", only the suicidal crisis.
@@ -1289,8 +1289,8 @@ const UserSearch kUserSearches[] = {
             "DERMOHYPODERMITE BACTERIENNE NECROSANTE - DHBN - FASCIITE NECROSANTE - CELLULITE "
             "NECROSANTE"}),
     ByName("Pno", kCharacters, "PNO", {"PNEUMOTHORAX SPONTANE - PNO"}),
-    ByName("TcWithItsDashAndSemicolon", kCharacters, "- TC;",
-           {"TRAUMATISME CRANIEN - COMMOTION CEREBRALE - TC"}),
+    ByName("TcWithItsDashes", kCharacters, "- TC -",
+           {"TRAUMATISME CRANIEN - TC - COMMOTION CEREBRALE"}),
     ByName("IaWithItsDashAndSemicolon", kCharacters, "- IA;", {"INSUFFISANCE AORTIQUE - IA"}),
     ByName("ImWithItsDashAndSemicolon", kCharacters, "- IM;", {"INSUFFISANCE MITRALE - IM"}),
     ByName("IntoxicationAuCo", kCharacters, "INTOXICATION AU CO",
@@ -1475,8 +1475,8 @@ const UserSearch kUserSearches[] = {
     // the lines of the diseases of their own, the lower bleeding's commonest cause.
     ByName("SyndromeCoronarien", kCharacters, "SYNDROME CORONARIEN",
            {"ANGOR - ANGINE DE POITRINE - SYNDROME CORONARIEN CHRONIQUE - SCC",
-            "ANGOR INSTABLE - SCA - SYNDROME CORONARIEN AIGU",
-            "INFARCTUS DU MYOCARDE - IDM - CRISE CARDIAQUE - SCA - SYNDROME CORONARIEN AIGU"}),
+            "ANGOR INSTABLE - SYNDROME CORONARIEN AIGU - SCA",
+            "INFARCTUS DU MYOCARDE - IDM - CRISE CARDIAQUE - SYNDROME CORONARIEN AIGU - SCA"}),
     ByName("Scc", kCharacters, "- SCC",
            {"ANGOR - ANGINE DE POITRINE - SYNDROME CORONARIEN CHRONIQUE - SCC"}),
     ByName("HerpesZoster", kCharacters, "HERPES ZOSTER", {"ZONA - HERPES ZOSTER"}),
@@ -1491,10 +1491,10 @@ const UserSearch kUserSearches[] = {
     ByName("Sterilite", kCharacters, "STERILITE", {"INFERTILITE - STERILITE"}),
     ByName("Cholangite", kCharacters, "CHOLANGITE", {"ANGIOCHOLITE - CHOLANGITE AIGUE"}),
     ByName("SteatopathieMetabolique", kCharacters, "STEATOPATHIE",
-           {"STEATOSE HEPATIQUE METABOLIQUE - STEATOPATHIE METABOLIQUE - MASLD - NAFLD - NASH - "
-            "MASH - FOIE GRAS"}),
+           {"STEATOSE HEPATIQUE METABOLIQUE - MASLD - NAFLD - NASH - MASH - FOIE GRAS - "
+            "STEATOPATHIE METABOLIQUE"}),
     ByName("CommotionCerebrale", kCharacters, "COMMOTION CEREBRALE",
-           {"TRAUMATISME CRANIEN - COMMOTION CEREBRALE - TC"}),
+           {"TRAUMATISME CRANIEN - TC - COMMOTION CEREBRALE"}),
     ByName("PolyneuropathieAlcoolique", kCharacters, "POLYNEUROPATHIE",
            {"POLYNEUROPATHIE ALCOOLIQUE"}),
     ByCodes("LegNervesFromOutside", 4, 0, 1, {"POLYNEUROPATHIE ALCOOLIQUE"},
