@@ -104,31 +104,36 @@ using Attributes = std::vector<std::pair<std::string, std::string>>;
        error);
 }
 
+// What a call that fills a buffer gives: asked for its size with none first, and asked again
+// where it grew between the two calls. Nothing where it fails, errno telling why.
+template <typename Call>
+std::optional<std::string> Filled(Call call) {
+  std::string bytes;
+  for (;;) {
+    const ssize_t size = call(nullptr, 0);
+    if (size < 0) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(size));
+    const ssize_t got = call(bytes.data(), bytes.size());
+    if (got >= 0) {
+      bytes.resize(static_cast<std::size_t>(got));
+      return bytes;
+    }
+    if (errno != ERANGE) return std::nullopt;
+  }
+}
+
 // The names that list (llistxattr or flistxattr) gives; none where the file system keeps no
 // attributes.
 template <typename List>
 std::vector<std::string> AttributeNames(List list) {
-  std::string names;
-  for (;;) {
-    const ssize_t size = list(nullptr, 0);
-    if (size < 0 && errno == ENOTSUP) return {};
-    if (size < 0) Fail("impossible de garder ses attributs étendus au fichier, qui reste tel quel");
-    names.resize(static_cast<std::size_t>(size));
-    const ssize_t listed = list(names.data(), names.size());
-    if (listed >= 0) {
-      names.resize(static_cast<std::size_t>(listed));
-      break;
-    }
-    // One more came between the two calls.
-    if (errno != ERANGE) {
-      Fail("impossible de garder ses attributs étendus au fichier, qui reste tel quel");
-    }
-  }
+  const std::optional<std::string> names = Filled(list);
+  if (!names && errno == ENOTSUP) return {};
+  if (!names) Fail("impossible de garder ses attributs étendus au fichier, qui reste tel quel");
   std::vector<std::string> split;
-  for (std::size_t at = 0; at < names.size();) {
-    const std::size_t end = names.find('\0', at);
-    split.push_back(names.substr(at, end - at));
-    at = end == std::string::npos ? names.size() : end + 1;
+  for (std::size_t at = 0; at < names->size();) {
+    const std::size_t end = names->find('\0', at);
+    split.push_back(names->substr(at, end - at));
+    at = end == std::string::npos ? names->size() : end + 1;
   }
   return split;
 }
@@ -139,19 +144,11 @@ Attributes AttributesOf(const std::filesystem::path& path) {
     return ::llistxattr(path.c_str(), names, size);
   };
   for (std::string& name : AttributeNames(list)) {
-    std::string value;
-    for (;;) {
-      const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
-      if (size < 0) FailToKeep(name);
-      value.resize(static_cast<std::size_t>(size));
-      const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
-      if (got >= 0) {
-        value.resize(static_cast<std::size_t>(got));
-        break;
-      }
-      if (errno != ERANGE) FailToKeep(name);
-    }
-    attributes.emplace_back(std::move(name), std::move(value));
+    std::optional<std::string> value = Filled([&](char* bytes, std::size_t size) {
+      return ::lgetxattr(path.c_str(), name.c_str(), bytes, size);
+    });
+    if (!value) FailToKeep(name);
+    attributes.emplace_back(std::move(name), std::move(*value));
   }
   return attributes;
 }
